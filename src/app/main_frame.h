@@ -1,0 +1,80 @@
+// The main window and the one record that holds all of the program's state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+
+class CMainFrame {
+ public:
+  static constexpr int kPages = 5;
+  static constexpr int kPageSlots = 9;
+  static constexpr int kCaptureEntries = 17;
+  static constexpr int kGridRows = 9;
+  static constexpr int kGridCells = 11;
+
+  // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
+  // icon, the page keys, the blank grid and the settings, in that order.
+  explicit CMainFrame(platform::Platform& platform);
+  virtual ~CMainFrame();
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // The routing table: a command or message number to its handler. False when the
+  // number is not routed (it goes to the window's defaults).
+  bool OnCommand(unsigned command);
+  bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+  // Screen grid and glyph codes.
+  static int GlyphCode(const std::string& text);
+  void PutGridRow(int row);
+  bool BlankGrid();
+
+  // Gauge screen renderer (WM_PAINT).
+  void OnPaint(platform::Canvas& canvas);
+  // The repaint request: invalidate without erasing, then paint at once.
+  void RepaintWindow();
+
+  // --- The record, in declared order ---------------------------------------------
+  std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
+  std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
+  std::array<std::string, kCaptureEntries> m_strCaptureValue{};
+  std::int32_t m_nCaptureCount = 0;
+  std::unique_ptr<platform::SerialDevice> m_hPort;  // null: no port
+  std::thread m_hReadThread;                        // the reader thread, when one runs
+  std::string m_strCapturePath;
+  std::string m_strFlashSavePath;
+  std::string m_strBoxStatus;
+  std::int32_t m_nCaptureInterval = 1;
+  bool m_bRecording = false;
+  std::FILE* m_pCaptureFile = nullptr;
+  bool m_bConnected = false;
+  std::string m_strPortName;
+  std::int32_t m_nComPort = 7;
+  std::int32_t m_nBaudRate = 9600;
+  std::array<std::int32_t, kPages> m_bPageChecked{};
+  std::int32_t m_bPortBusy = 0;
+  std::string m_strLabel;
+  std::string m_strValue;
+  platform::BitmapHandle m_bmpGlyphs;      // the resource glyph strip held, if any
+  platform::BitmapHandle m_bmpBackground;  // the resource background held, if any
+  platform::BitmapHandle m_hBackground;    // the background in use
+  platform::BitmapHandle m_hGlyphs;        // the glyph strip in use
+  bool m_bRedrawBackground = true;
+  std::int32_t m_nDisplayType = 0;
+  std::int32_t m_nGrid[kGridRows][kGridCells] = {};
+  std::int32_t m_nPage = 0;
+  bool m_wndCommandBar = false;  // the command bar window exists
+  // ---------------------------------------------------------------------------------
+
+ private:
+  // Start-up steps 5 and 6: an optional file, else the resource bitmap.
+  void LoadStartupBitmaps();
+
+  platform::Platform& platform_;
+};

@@ -1,0 +1,25 @@
+#include "app/main_frame.h"
+
+namespace {
+constexpr int kBackgroundWidth = 240;
+constexpr int kBackgroundHeight = 286;
+constexpr int kTileWidth = 20;
+constexpr int kTileHeight = 25;
+}  // namespace
+
+void CMainFrame::OnPaint(platform::Canvas& canvas) {
+  if (m_bRedrawBackground && m_hBackground) {
+    canvas.Copy(0, 0, *m_hBackground, 0, 0, kBackgroundWidth, kBackgroundHeight);
+  }
+  // Without a glyph strip the cells keep what they show.
+  if (m_hGlyphs) {
+    for (int r = 0; r < kGridRows; ++r) {
+      for (int c = 0; c < kGridCells; ++c) {
+        canvas.Copy(10 + kTileWidth * c, 5 + 30 * r, *m_hGlyphs, m_nGrid[r][c], 0, kTileWidth, kTileHeight);
+      }
+    }
+  }
+  m_bRedrawBackground = true;
+}
+
+void CMainFrame::RepaintWindow() { platform_.shell.RepaintNow(); }

@@ -1,0 +1,64 @@
+#include "platform/qt/qt_settings_store.h"
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <limits>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<QSettings> OpenSettings() {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Brasolt Marine", "Kelvane");
+}
+
+}  // namespace
+
+QtSettingsStore::QtSettingsStore() = default;
+QtSettingsStore::~QtSettingsStore() = default;
+
+bool QtSettingsStore::OpenKey() {
+  key_ = OpenSettings();
+  if (key_->status() == QSettings::NoError && key_->isWritable()) {
+    key_->sync();  // creates the (empty) file of a missing key
+    return true;
+  }
+  // A key that can be read but not written still gives its values.
+  return key_->status() == QSettings::NoError;
+}
+
+std::optional<std::int32_t> QtSettingsStore::ReadInt32(const std::string& name) {
+  if (!key_) return std::nullopt;
+  const QVariant value = key_->value(QString::fromStdString(name));
+  if (!value.isValid()) return std::nullopt;
+  bool ok = false;
+  const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+  if (!ok || number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(number);
+}
+
+void QtSettingsStore::WriteInt32(const std::string& name, std::int32_t value) {
+  if (key_) key_->setValue(QString::fromStdString(name), value);
+}
+
+void QtSettingsStore::CloseKey() {
+  if (key_) key_->sync();
+  key_.reset();
+}
+
+std::string QtSettingsStore::PortDevicePath(const std::string& portName) {
+  // "COM1:" to "COM11:"; anything else names no device.
+  const QString name = QString::fromStdString(portName);
+  if (!name.startsWith("COM") || !name.endsWith(':')) return {};
+  bool ok = false;
+  const int number = name.mid(3, name.size() - 4).toInt(&ok);
+  if (!ok || number < 1 || number > 11 || name.mid(3, name.size() - 4) != QString::number(number)) return {};
+  const auto settings = OpenSettings();
+  const QString mapped = settings->value("Ports/COM" + QString::number(number)).toString();
+  if (!mapped.isEmpty()) return mapped.toStdString();
+  return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+}  // namespace platform

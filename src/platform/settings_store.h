@@ -1,0 +1,24 @@
+// The settings key ("Software\Brasolt Marine\Kelvane") and its port map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Opens the key, creating it when missing. False when it can be neither.
+  virtual bool OpenKey() = 0;
+  // A 32-bit integer value of the open key; nothing when it is missing or not one.
+  virtual std::optional<std::int32_t> ReadInt32(const std::string& name) = 0;
+  virtual void WriteInt32(const std::string& name, std::int32_t value) = 0;
+  virtual void CloseKey() = 0;
+  // The device path that the [Ports] group maps `portName` ("COM1:" to "COM11:") to,
+  // or the default /dev/ttyS(n-1); empty for any other name.
+  virtual std::string PortDevicePath(const std::string& portName) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// The window system as the application sees it: the main window, its message boxes,
+// file dialogs, command bar, tray icon and About box. One implementation is the Qt
+// front-end; the tests drive a scripted one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "resources.h"
+
+namespace platform {
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageResult { Ok, Cancel, Yes, No };
+// Dialog results as the About box reports them.
+inline constexpr int kDialogOk = 1;
+inline constexpr int kDialogCancel = 2;
+
+// What the main window forwards to its owner.
+struct WindowHandlers {
+  std::function<void(Canvas&)> paint;                             // WM_PAINT
+  std::function<void(unsigned command)> command;                  // WM_COMMAND
+  std::function<void(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)> message;
+};
+
+struct FileDialogRequest {
+  bool save = true;               // a save dialog (else an open dialog)
+  std::string defaultExtension;   // appended to a name typed without one, e.g. "txt"
+  std::string initialName;        // e.g. "Kelvane_LOG"
+  std::string filter;             // "Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||"
+  bool overwritePrompt = false;   // OFN_OVERWRITEPROMPT
+};
+
+struct FileDialogResult {
+  bool accepted = false;
+  std::string path;  // the dialog's path name; the initial name after Cancel
+};
+
+struct TrayIconRequest {
+  unsigned id = 0;               // 121
+  unsigned callbackMessage = 0;  // 33218
+  int iconResource = 0;          // 121, shown at 16 x 16
+  std::string tip;               // "Kelvane "
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // The frame window: created visible with `title`; paints and commands go to `handlers`.
+  virtual bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) = 0;
+  virtual void SetWindowText(const std::string& title) = 0;
+  // InvalidateRect without erasing, then UpdateWindow: the paint handler has run when
+  // this returns. UI thread only.
+  virtual void RepaintNow() = 0;
+  // Show the window, update it, make it the foreground window.
+  virtual void BringToFront() = 0;
+  // WM_CLOSE, synchronously.
+  virtual void CloseWindow() = 0;
+  // Runs `task` on the UI thread, after the current message; callable from any thread.
+  virtual void PostToUiThread(std::function<void()> task) = 0;
+
+  // A modal message box owned by the main window.
+  virtual MessageResult MessageBox(const std::string& text, const std::string& caption,
+                                   MessageButtons buttons) = 0;
+  virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
+
+  // The command bar: the menu bar of menu 200 and the toolbar buttons of toolbar 200.
+  virtual bool CreateCommandBar() = 0;
+  virtual void ClearCommandBar() = 0;
+  virtual void InsertMenuBar(const std::vector<res::MenuItem>& menu) = 0;
+  virtual void CheckMenuItem(unsigned command, bool checked) = 0;
+  virtual void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) = 0;
+
+  // The notification-area icon: false when the shell refuses.
+  virtual bool AddTrayIcon(const TrayIconRequest& request) = 0;
+  virtual bool RemoveTrayIcon(unsigned id) = 0;
+
+  // The About box (dialog 201), modal; returns the dialog's result.
+  virtual int RunAboutBox() = 0;
+};
+
+}  // namespace platform

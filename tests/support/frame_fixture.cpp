@@ -1,0 +1,49 @@
+#include "support/frame_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QSettings>
+
+namespace test {
+
+FrameTest::FrameTest() : workingDir_(std::make_unique<ScopedWorkingDir>(dir.path())) {
+  if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+    hadConfigHome_ = true;
+    previousConfigHome_ = old;
+  }
+  setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
+}
+
+FrameTest::~FrameTest() {
+  frame.reset();
+  if (hadConfigHome_) {
+    setenv("XDG_CONFIG_HOME", previousConfigHome_.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+CMainFrame& FrameTest::Start() {
+  frame = std::make_unique<CMainFrame>(platform);
+  return *frame;
+}
+
+std::string FrameTest::SettingsFilePath() const {
+  return (configHome.path() / "Brasolt Marine" / "Kelvane.conf").string();
+}
+
+std::optional<std::int32_t> FrameTest::StoredSetting(const std::string& name) {
+  QSettings stored(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+  const QVariant value = stored.value(QString::fromStdString(name));
+  if (!value.isValid()) return std::nullopt;
+  return value.toInt();
+}
+
+void FrameTest::WriteSettingsFile(const std::string& text) {
+  std::filesystem::create_directories(configHome.path() / "Brasolt Marine");
+  std::ofstream(SettingsFilePath()) << text;
+}
+
+}  // namespace test

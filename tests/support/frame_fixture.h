@@ -1,0 +1,52 @@
+// A CMainFrame started on the test platform, in a throwaway working folder whose
+// settings live in their own XDG_CONFIG_HOME.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/main_frame.h"
+#include "platform/qt/qt_settings_store.h"
+#include "support/test_platform.h"
+
+namespace test {
+
+// Until the POSIX devices exist no serial device opens.
+class NoSerialPorts final : public platform::SerialPorts {
+ public:
+  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
+};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  FrameTest();
+  ~FrameTest() override;
+
+  // Runs the start-up sequence.
+  CMainFrame& Start();
+  // Destroys the window, as closing it does.
+  void Close() { frame.reset(); }
+  // The value of a stored setting, or nothing.
+  std::optional<std::int32_t> StoredSetting(const std::string& name);
+  // Writes `text` as the settings file before the program starts.
+  void WriteSettingsFile(const std::string& text);
+  std::string SettingsFilePath() const;
+
+  TempDir dir;         // working folder
+  TempDir configHome;  // XDG_CONFIG_HOME
+  ScriptedShell shell;
+  TestClock clock;
+  TestBitmapSource bitmaps;
+  platform::QtSettingsStore settings;
+  NoSerialPorts serialPorts;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  std::unique_ptr<CMainFrame> frame;
+
+ private:
+  std::unique_ptr<ScopedWorkingDir> workingDir_;
+  std::string previousConfigHome_;
+  bool hadConfigHome_ = false;
+};
+
+}  // namespace test

@@ -1,0 +1,172 @@
+#include "support/scripted_shell.h"
+
+namespace test {
+namespace {
+
+void CollectCommands(const std::vector<res::MenuItem>& items, std::map<unsigned, bool>& checks) {
+  for (const auto& item : items) {
+    if (item.command != 0) checks[item.command] = false;
+    CollectCommands(item.children, checks);
+  }
+}
+
+}  // namespace
+
+ScriptedShell::ScriptedShell() : screen_(240, 286, 0xFF000000u) {}
+
+void ScriptedShell::AnswerQuestions(std::initializer_list<platform::MessageResult> answers) {
+  answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedShell::AnswerFileDialog(platform::FileDialogResult result) { fileAnswers_.push_back(std::move(result)); }
+
+std::set<unsigned> ScriptedShell::CheckedCommands() const {
+  std::set<unsigned> out;
+  for (const auto& [command, checked] : checks) {
+    if (checked) out.insert(command);
+  }
+  return out;
+}
+
+void ScriptedShell::SendCommand(unsigned command) {
+  if (handlers_.command) handlers_.command(command);
+}
+
+void ScriptedShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (handlers_.message) handlers_.message(message, wParam, lParam);
+}
+
+void ScriptedShell::SystemPaint() {
+  if (!handlers_.paint) return;
+  platform::BitmapCanvas canvas(screen_);
+  handlers_.paint(canvas);
+  ++paints;
+}
+
+void ScriptedShell::RunPosted() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    tasks.swap(posted_);
+  }
+  for (auto& task : tasks) task();
+}
+
+bool ScriptedShell::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    RunPosted();
+    if (done()) return true;
+    std::unique_lock<std::mutex> lock(postedMutex_);
+    if (!postedChanged_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) {
+      lock.unlock();
+      RunPosted();
+      return done();
+    }
+  }
+}
+
+bool ScriptedShell::CreateFrameWindow(const std::string& newTitle, platform::WindowHandlers handlers) {
+  if (refuseFrameWindow) return false;
+  handlers_ = std::move(handlers);
+  windowCreated = true;
+  title = newTitle;
+  titles.push_back(newTitle);
+  return true;
+}
+
+void ScriptedShell::SetWindowText(const std::string& newTitle) {
+  title = newTitle;
+  titles.push_back(newTitle);
+}
+
+void ScriptedShell::RepaintNow() {
+  ++repaints;
+  SystemPaint();
+}
+
+void ScriptedShell::BringToFront() { ++bringToFrontCount; }
+
+void ScriptedShell::CloseWindow() { windowClosed = true; }
+
+void ScriptedShell::PostToUiThread(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  postedChanged_.notify_all();
+}
+
+platform::MessageResult ScriptedShell::MessageBox(const std::string& text, const std::string& caption,
+                                                  platform::MessageButtons buttons) {
+  messages.push_back({text, caption, buttons});
+  if (onMessageBox) onMessageBox(messages.back());
+  if (buttons == platform::MessageButtons::Ok) return platform::MessageResult::Ok;
+  if (!answers_.empty()) {
+    const platform::MessageResult answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  ++unscriptedQuestions;
+  return buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No : platform::MessageResult::Cancel;
+}
+
+platform::FileDialogResult ScriptedShell::RunFileDialog(const platform::FileDialogRequest& request) {
+  fileDialogs.push_back(request);
+  if (fileAnswers_.empty()) return {false, request.initialName};
+  platform::FileDialogResult answer = fileAnswers_.front();
+  fileAnswers_.pop_front();
+  return answer;
+}
+
+bool ScriptedShell::CreateCommandBar() {
+  if (refuseCommandBar) return false;
+  commandBarExists = true;
+  return true;
+}
+
+void ScriptedShell::ClearCommandBar() {
+  menuBar.clear();
+  toolbarButtons.clear();
+  toolbarImages.reset();
+  checks.clear();
+}
+
+void ScriptedShell::InsertMenuBar(const std::vector<res::MenuItem>& menu) {
+  menuBar = menu;
+  checks.clear();
+  CollectCommands(menuBar, checks);
+}
+
+void ScriptedShell::CheckMenuItem(unsigned command, bool checked) {
+  const auto it = checks.find(command);
+  if (it != checks.end()) it->second = checked;
+}
+
+void ScriptedShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons,
+                                      const platform::BitmapHandle& images) {
+  toolbarButtons.insert(toolbarButtons.end(), buttons.begin(), buttons.end());
+  toolbarImages = images;
+}
+
+bool ScriptedShell::AddTrayIcon(const platform::TrayIconRequest& request) {
+  if (refuseTrayAdd) return false;
+  if (!noTray) {
+    trayIconShown = true;
+    trayIcon = request;
+  }
+  return true;
+}
+
+bool ScriptedShell::RemoveTrayIcon(unsigned /*id*/) {
+  if (refuseTrayRemove) return false;
+  trayIconShown = false;
+  return true;
+}
+
+int ScriptedShell::RunAboutBox() {
+  ++aboutBoxCount;
+  return aboutBoxResult;
+}
+
+}  // namespace test
