@@ -8,15 +8,9 @@
 
 #include "app/main_frame.h"
 #include "platform/qt/qt_settings_store.h"
-#include "support/test_platform.h"
+#include "support/headless_platform.h"
 
 namespace test {
-
-// Until the POSIX devices exist no serial device opens.
-class NoSerialPorts final : public platform::SerialPorts {
- public:
-  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
-};
 
 class FrameTest : public ::testing::Test {
  protected:
@@ -39,7 +33,7 @@ class FrameTest : public ::testing::Test {
   TestClock clock;
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  NoSerialPorts serialPorts;
+  NoSerialPorts serialPorts;  // until the POSIX devices exist
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
 

@@ -1,0 +1,41 @@
+// A complete platform without Qt for fuzz targets and benchmarks: the scripted shell, the
+// test clock, the embedded bitmaps, settings kept in memory and no serial devices.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/test_platform.h"
+
+namespace test {
+
+class MemorySettingsStore final : public platform::SettingsStore {
+ public:
+  std::map<std::string, std::int32_t> values;
+  bool OpenKey() override { return true; }
+  std::optional<std::int32_t> ReadInt32(const std::string& name) override {
+    const auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  void WriteInt32(const std::string& name, std::int32_t value) override { values[name] = value; }
+  void CloseKey() override {}
+  std::string PortDevicePath(const std::string&) override { return {}; }
+};
+
+class NoSerialPorts final : public platform::SerialPorts {
+ public:
+  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
+};
+
+struct HeadlessPlatform {
+  ScriptedShell shell;
+  TestClock clock;
+  TestBitmapSource bitmaps;
+  MemorySettingsStore settings;
+  NoSerialPorts serialPorts;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+};
+
+}  // namespace test
