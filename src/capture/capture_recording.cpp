@@ -86,12 +86,13 @@ bool CMainFrame::StartRecording() {
 }
 
 bool CMainFrame::StopRecording() {
-  if (!CloseCaptureFile()) {
-    platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
-    return false;
-  }
+  // The state is settled before any message: a message box runs a nested event loop.
+  const bool closed = CloseCaptureFile();
   m_bRecording = false;
-  return true;
+  if (!closed) {
+    platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
+  }
+  return closed;
 }
 
 bool CMainFrame::CloseCaptureFile() {
@@ -108,11 +109,11 @@ bool CMainFrame::WriteCaptureRecord() {
                                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                                              ',', m_nCaptureCount, ',', text.c_str());
   if (!AppendWholeLine(m_pCaptureFile, line)) {
-    platform_.shell.MessageBox("Error Writing to file", "Error", platform::MessageButtons::Ok);
-    if (!CloseCaptureFile()) {
-      platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
-    }
+    // Closed and stopped before the messages, so that nothing reaches the log while they show.
+    const bool closed = CloseCaptureFile();
     m_bRecording = false;
+    platform_.shell.MessageBox("Error Writing to file", "Error", platform::MessageButtons::Ok);
+    if (!closed) platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
     return false;
   }
   ++m_nCaptureCount;

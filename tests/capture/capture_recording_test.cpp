@@ -295,7 +295,14 @@ TEST_F(CaptureTest, WriteErrorStopsTheRecording) {
   f.m_strCapturePath = "/dev/full";
   Record();
   ASSERT_TRUE(f.m_bRecording);
+  // A block that arrives while the message is open finds the recording already stopped.
+  shell.onMessageBox = [&](const MessageRecord&) {
+    EXPECT_FALSE(f.m_bRecording);
+    EXPECT_EQ(f.m_pCaptureFile, nullptr);
+    BlockAt(kExampleTime + 1);
+  };
   BlockAt(kExampleTime);
+  shell.onMessageBox = nullptr;
   EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"Error Writing to file", "Error", MessageButtons::Ok}}));
   EXPECT_FALSE(f.m_bRecording);
   EXPECT_EQ(f.m_pCaptureFile, nullptr);
