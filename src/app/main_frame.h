@@ -72,6 +72,17 @@ class CMainFrame {
   void OnOK();
   void OnHelp();
 
+  // Capture recording (command 164). The trigger runs on the UI thread after each received
+  // block has been decoded and painted.
+  void OnRecord();
+  bool StartRecording();
+  bool StopRecording();
+  bool WriteCaptureRecord();
+  void CaptureTrigger();
+
+  // "SAVE ..." (command 144): chooses the capture log path or a flash dump file.
+  void OnSave();
+
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
   std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
@@ -109,6 +120,8 @@ class CMainFrame {
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
   void ApplyTheme(std::int32_t displayType, int backgroundId, int glyphsId, bool reportMissingGlyphs);
+  // Closes the capture log; false when the close reported an error.
+  bool CloseCaptureFile();
 
   platform::Platform& platform_;
 };

@@ -45,6 +45,8 @@ const std::map<unsigned, CommandHandler>& CommandRoutes() {
       {res::kCmdEditPaste, [](CMainFrame& f) { f.OnEditPaste(); }},
       {res::kCmdEditUndo, [](CMainFrame& f) { f.OnEditUndo(); }},
       {res::kIdOk, [](CMainFrame& f) { f.OnOK(); }},
+      {res::kCmdSave, [](CMainFrame& f) { f.OnSave(); }},
+      {res::kCmdRecord, [](CMainFrame& f) { f.OnRecord(); }},
   };
   return routes;
 }
