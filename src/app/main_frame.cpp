@@ -51,6 +51,8 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
 }
 
 CMainFrame::~CMainFrame() {
+  // A recording still running when the program ends keeps every record written.
+  if (m_bRecording) StopRecording();
   m_wndCommandBar = false;
   m_bmpBackground.reset();
   m_bmpGlyphs.reset();

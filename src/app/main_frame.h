@@ -40,6 +40,17 @@ class CMainFrame {
   // The repaint request: invalidate without erasing, then paint at once.
   void RepaintWindow();
 
+  // Capture recording (command 164). The trigger runs on the UI thread after each received
+  // block has been decoded and painted.
+  void OnRecord();
+  bool StartRecording();
+  bool StopRecording();
+  bool WriteCaptureRecord();
+  void CaptureTrigger();
+
+  // "SAVE ..." (command 144): chooses the capture log path or a flash dump file.
+  void OnSave();
+
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
   std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
@@ -75,6 +86,8 @@ class CMainFrame {
  private:
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
+  // Closes the capture log; false when the close reported an error.
+  bool CloseCaptureFile();
 
   platform::Platform& platform_;
 };

@@ -10,6 +10,8 @@ using CommandHandler = void (*)(CMainFrame&);
 
 const std::map<unsigned, CommandHandler>& CommandRoutes() {
   static const std::map<unsigned, CommandHandler> routes = {
+      {res::kCmdSave, [](CMainFrame& f) { f.OnSave(); }},
+      {res::kCmdRecord, [](CMainFrame& f) { f.OnRecord(); }},
   };
   return routes;
 }
