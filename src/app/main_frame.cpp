@@ -28,14 +28,20 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
                                        OnMessage(message, wParam, lParam);
                                      }});
 
+  // Step 4: the first command bar, replaced by the rebuild in LoadSettings.
+  RefreshCommandBar(false);
+
   // Steps 5 and 6.
   LoadStartupBitmaps();
+
+  // Step 7.
+  AddTrayIcon();
 
   // Step 8.
   m_nPage = 0;
 
   // Step 9.
-  m_strPageKey = DefaultPageKeys();
+  if (!LoadPageFile()) m_strPageKey = DefaultPageKeys();
 
   // Step 10.
   BlankGrid();
@@ -44,6 +50,9 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_bRedrawBackground = true;
   m_strBoxStatus.clear();
 
+  // Step 12: the stored settings, which also apply the stored theme.
+  LoadSettings();
+
   // Step 13.
   m_bConnected = false;
   m_bRecording = false;
@@ -51,6 +60,8 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
 }
 
 CMainFrame::~CMainFrame() {
+  // A recording still running when the program ends keeps every record written.
+  if (m_bRecording) StopRecording();
   m_wndCommandBar = false;
   m_bmpBackground.reset();
   m_bmpGlyphs.reset();

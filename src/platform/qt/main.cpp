@@ -1,0 +1,64 @@
+// kelvane: the Qt desktop program.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <cstdio>
+
+#include "app/kelvane_app.h"
+#include "platform/clock.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_shell.h"
+#include "platform/qt/single_instance.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
+
+namespace {
+
+// This build has no serial devices: every port fails to open.
+class NoSerialPorts final : public platform::SerialPorts {
+ public:
+  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Kelvane");
+  QApplication::setApplicationVersion(KELVANE_VERSION);
+  // The window's close ends the program, after the main window object is gone.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  platform::SingleInstance instance;
+  switch (instance.Claim()) {
+    case platform::SingleInstance::Role::First:
+      break;
+    case platform::SingleInstance::Role::Forwarded:
+      return 0;
+    case platform::SingleInstance::Role::Failed:
+      std::fputs("kelvane: another Kelvane is running but does not answer\n", stderr);
+      return 1;
+  }
+
+  platform::QtShell shell;
+  platform::SystemClock clock;
+  platform::ResourceBitmapSource bitmaps;
+  platform::QtSettingsStore settings;
+  NoSerialPorts serialPorts;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  CKelvaneApp app(platform);
+
+  instance.onRaise = [&shell] { shell.BringToFront(); };
+  shell.SetOnWindowClosed([&app] {
+    app.DestroyMainWindow();
+    QApplication::quit();
+  });
+
+  if (!app.InitInstance()) return 1;
+  qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart.elapsed()));
+  const int result = QApplication::exec();
+  app.DestroyMainWindow();
+  return result;
+}

@@ -1,0 +1,332 @@
+#include "platform/qt/qt_shell.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+
+#include "platform/qt/about_dialog.h"
+#include "platform/qt/file_filter.h"
+#include "platform/qt/qt_convert.h"
+#include "platform/qt/screen_widget.h"
+
+namespace platform {
+namespace {
+
+// Mouse messages the tray icon reports in lParam.
+constexpr std::intptr_t kWmLButtonDblClk = 0x0203;
+constexpr std::intptr_t kWmRButtonDown = 0x0204;
+constexpr std::intptr_t kWmMButtonDown = 0x0207;
+
+std::intptr_t TrayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      return res::kWmLButtonDown;
+    case QSystemTrayIcon::DoubleClick:
+      return kWmLButtonDblClk;
+    case QSystemTrayIcon::Context:
+      return kWmRButtonDown;
+    case QSystemTrayIcon::MiddleClick:
+      return kWmMButtonDown;
+    case QSystemTrayIcon::Unknown:
+      break;
+  }
+  return 0;
+}
+
+// One 16 x 16 button image of the strip; its light grey ground becomes transparent, as
+// the button face shows through a tool bar bitmap.
+QIcon ToolbarIcon(const Bitmap& strip, int index) {
+  constexpr int kSize = 16;
+  QImage image = ToImage(strip).copy(index * kSize, 0, kSize, kSize).convertToFormat(QImage::Format_ARGB32);
+  const QRgb ground = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == ground) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  shell_.OnWindowClosed();
+}
+
+QtShell::QtShell() : poster_(std::make_unique<QObject>()) {}
+
+QtShell::~QtShell() {
+  // The tray icon and the menus go with the window.
+  menuActions_.clear();
+  poster_.reset();
+  window_.reset();
+}
+
+QAction* QtShell::MenuAction(unsigned command) const {
+  const auto it = menuActions_.find(command);
+  return it == menuActions_.end() ? nullptr : it->second;
+}
+
+void QtShell::Dispatch(const std::function<void()>& call) {
+  if (frameGone_) return;
+  ++dispatchDepth_;
+  call();
+  --dispatchDepth_;
+  FinishCloseIfDue();
+}
+
+void QtShell::SendCommand(unsigned command) {
+  Dispatch([&] {
+    if (handlers_.command) handlers_.command(command);
+  });
+}
+
+void QtShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  Dispatch([&] {
+    if (handlers_.message) handlers_.message(message, wParam, lParam);
+  });
+}
+
+void QtShell::OnWindowClosed() {
+  closed_ = true;
+  FinishCloseIfDue();
+}
+
+void QtShell::FinishCloseIfDue() {
+  if (!closed_ || frameGone_ || dispatchDepth_ > 0) return;
+  frameGone_ = true;
+  handlers_ = {};
+  if (tray_) tray_->hide();
+  if (onClosed_) onClosed_();
+}
+
+bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
+  handlers_ = std::move(handlers);
+  closed_ = false;
+  frameGone_ = false;
+  window_ = std::make_unique<MainWindow>(*this);
+  window_->setObjectName("kelvaneMainWindow");
+  window_->setWindowIcon(LoadIconResource(res::kIconAbout));
+  screen_ = new ScreenWidget(window_.get());
+  screen_->setObjectName("gaugeScreen");
+  const QScreen* display = QGuiApplication::primaryScreen();
+  if (display) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
+  window_->setCentralWidget(screen_);
+  window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  window_->setWindowTitle(FromBytes(title));
+  AddShortcuts();
+  window_->show();
+  return true;
+}
+
+void QtShell::AddShortcuts() {
+  // The edit commands and the help request have no menu item; the desktop's usual keys
+  // reach them.
+  const auto addShortcut = [this](QKeySequence::StandardKey key, std::function<void()> send) {
+    auto* action = new QAction(window_.get());
+    action->setShortcuts(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, window_.get(), [send = std::move(send)] { send(); });
+    window_->addAction(action);
+  };
+  addShortcut(QKeySequence::Copy, [this] { SendCommand(res::kCmdEditCopy); });
+  addShortcut(QKeySequence::Paste, [this] { SendCommand(res::kCmdEditPaste); });
+  addShortcut(QKeySequence::Undo, [this] { SendCommand(res::kCmdEditUndo); });
+  addShortcut(QKeySequence::HelpContents, [this] { SendMessage(res::kWmHelp, 0, 0); });
+}
+
+void QtShell::SetWindowText(const std::string& title) {
+  if (window_) window_->setWindowTitle(FromBytes(title));
+}
+
+void QtShell::RepaintNow() {
+  if (!screen_) return;
+  Dispatch([&] {
+    if (!handlers_.paint) return;
+    BitmapCanvas canvas(screen_->frameBuffer());
+    handlers_.paint(canvas);
+  });
+  screen_->PresentNow();
+}
+
+void QtShell::BringToFront() {
+  if (!window_ || closed_) return;
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->show();
+  RepaintNow();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void QtShell::CloseWindow() {
+  if (window_) window_->close();
+}
+
+void QtShell::PostToUiThread(std::function<void()> task) {
+  QMetaObject::invokeMethod(
+      poster_.get(), [this, task = std::move(task)] { Dispatch(task); }, Qt::QueuedConnection);
+}
+
+MessageResult QtShell::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) {
+  QMessageBox::StandardButtons standard = QMessageBox::Ok;
+  if (buttons == MessageButtons::OkCancel) standard = QMessageBox::Ok | QMessageBox::Cancel;
+  if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
+  QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), standard, window_.get());
+  box.setTextFormat(Qt::PlainText);
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return MessageResult::Ok;
+    case QMessageBox::Yes:
+      return MessageResult::Yes;
+    case QMessageBox::No:
+      return MessageResult::No;
+    default:
+      break;
+  }
+  // Closed without a button: the box's escape answer.
+  if (buttons == MessageButtons::Ok) return MessageResult::Ok;
+  return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Cancel;
+}
+
+FileDialogResult QtShell::RunFileDialog(const FileDialogRequest& request) {
+  QFileDialog dialog(window_.get(), request.save ? "Save As" : "Open");
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  const QStringList filters = TranslateFileFilter(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(FromBytes(request.defaultExtension));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  if (!request.initialName.empty()) dialog.selectFile(FromBytes(request.initialName));
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    return {true, dialog.selectedFiles().constFirst().toStdString()};
+  }
+  return {false, request.initialName};
+}
+
+bool QtShell::CreateCommandBar() {
+  if (!window_) return false;
+  if (!toolBar_) {
+    toolBar_ = window_->addToolBar("Command bar");
+    toolBar_->setObjectName("commandBar");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+  }
+  return true;
+}
+
+void QtShell::ClearCommandBar() {
+  if (!window_) return;
+  // A menu may still be on its way closing when a command rebuilds the bar: let it go
+  // once the event loop is back.
+  window_->menuBar()->clear();
+  for (const QPointer<QMenu>& menu : menus_) {
+    if (menu) menu->deleteLater();
+  }
+  menus_.clear();
+  menuActions_.clear();
+  checks_.clear();
+  if (toolBar_) toolBar_->clear();
+  for (const QPointer<QAction>& action : toolbarActions_) {
+    if (action) action->deleteLater();
+  }
+  toolbarActions_.clear();
+}
+
+void QtShell::InsertMenuBar(const std::vector<res::MenuItem>& menu) {
+  if (!window_) return;
+  QMenuBar* bar = window_->menuBar();
+  for (const res::MenuItem& popup : menu) {
+    QMenu* dropDown = bar->addMenu(FromBytes(popup.text));
+    menus_.push_back(dropDown);
+    AddMenuItems(dropDown, popup.children);
+  }
+}
+
+void QtShell::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items) {
+  for (const res::MenuItem& item : items) {
+    if (!item.children.empty() || item.command == 0) {
+      AddMenuItems(menu->addMenu(FromBytes(item.text)), item.children);
+      continue;
+    }
+    QAction* action = menu->addAction(FromBytes(item.text));
+    action->setData(item.command);
+    const unsigned command = item.command;
+    menuActions_[command] = action;
+    QObject::connect(action, &QAction::triggered, poster_.get(), [this, action, command] {
+      // The check mark is the program's to set, not the click's.
+      if (action->isCheckable()) action->setChecked(checks_[command]);
+      // Sent once the menu has closed, as the command may rebuild the menus.
+      QMetaObject::invokeMethod(
+          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+    });
+  }
+}
+
+void QtShell::CheckMenuItem(unsigned command, bool checked) {
+  QAction* action = MenuAction(command);
+  if (!action) return;
+  checks_[command] = checked;
+  action->setCheckable(true);
+  action->setChecked(checked);
+}
+
+void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) {
+  if (!toolBar_) return;
+  for (const res::ToolbarButton& button : buttons) {
+    const QString tip = FromBytes(res::LoadString(button.command));
+    QAction* action = toolBar_->addAction(images ? ToolbarIcon(*images, button.image) : QIcon(), tip);
+    action->setToolTip(tip);
+    action->setData(button.command);
+    toolbarActions_.push_back(action);
+    const unsigned command = button.command;
+    QObject::connect(action, &QAction::triggered, poster_.get(), [this, command] {
+      QMetaObject::invokeMethod(
+          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+    });
+  }
+}
+
+bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
+  if (!window_ || tray_) return false;
+  // Without a notification area the icon is still registered; it shows once one appears
+  // and the window stays reachable through the task bar meanwhile.
+  tray_ = new QSystemTrayIcon(LoadIconResource(request.iconResource), window_.get());
+  tray_->setObjectName("trayIcon");
+  tray_->setToolTip(FromBytes(request.tip));
+  trayId_ = request.id;
+  const unsigned message = request.callbackMessage;
+  const unsigned id = request.id;
+  QObject::connect(tray_, &QSystemTrayIcon::activated, poster_.get(),
+                   [this, message, id](QSystemTrayIcon::ActivationReason reason) {
+                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendMessage(message, id, mouse);
+                   });
+  tray_->show();
+  return true;
+}
+
+bool QtShell::RemoveTrayIcon(unsigned id) {
+  if (!tray_ || id != trayId_) return false;
+  tray_->hide();
+  tray_->deleteLater();
+  tray_ = nullptr;
+  return true;
+}
+
+int QtShell::RunAboutBox() {
+  CAboutDlg about(window_.get());
+  return about.exec() == QDialog::Accepted ? kDialogOk : kDialogCancel;
+}
+
+}  // namespace platform

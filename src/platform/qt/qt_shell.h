@@ -1,0 +1,105 @@
+// The Qt Widgets front-end: the main window with the gauge screen, the menus and tool bar
+// of the command bar, message boxes, file dialogs, the tray icon and the About box.
+#pragma once
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/shell.h"
+
+class QMenu;
+class QAction;
+class QToolBar;
+class QSystemTrayIcon;
+
+namespace platform {
+
+class ScreenWidget;
+class QtShell;
+
+class MainWindow final : public QMainWindow {
+ public:
+  explicit MainWindow(QtShell& shell) : shell_(shell) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QtShell& shell_;
+};
+
+class QtShell final : public Shell {
+ public:
+  QtShell();
+  ~QtShell() override;
+  QtShell(const QtShell&) = delete;
+  QtShell& operator=(const QtShell&) = delete;
+
+  // Runs once the window has closed and no handler of the window is running any more:
+  // the owner destroys the main window object there. After it the handlers are gone.
+  void SetOnWindowClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+
+  MainWindow* window() const { return window_.get(); }
+  ScreenWidget* screen() const { return screen_; }
+  QToolBar* toolBar() const { return toolBar_; }
+  QSystemTrayIcon* trayIcon() const { return tray_; }
+  // The action that carries `command` in the menus, or null.
+  QAction* MenuAction(unsigned command) const;
+
+  // platform::Shell
+  bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) override;
+  void SetWindowText(const std::string& title) override;
+  void RepaintNow() override;
+  void BringToFront() override;
+  void CloseWindow() override;
+  void PostToUiThread(std::function<void()> task) override;
+  MessageResult MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) override;
+  FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
+  bool CreateCommandBar() override;
+  void ClearCommandBar() override;
+  void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
+  void CheckMenuItem(unsigned command, bool checked) override;
+  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) override;
+  bool AddTrayIcon(const TrayIconRequest& request) override;
+  bool RemoveTrayIcon(unsigned id) override;
+  int RunAboutBox() override;
+
+ private:
+  friend class MainWindow;
+
+  // Every call into the window's handlers goes through here, so that a close that
+  // happens inside a handler (Exit, or a modal box's own loop) destroys the main window
+  // object only after that handler has returned.
+  void Dispatch(const std::function<void()>& call);
+  void SendCommand(unsigned command);
+  void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  void OnWindowClosed();
+  void FinishCloseIfDue();
+  void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
+  void AddShortcuts();
+
+  std::unique_ptr<MainWindow> window_;
+  ScreenWidget* screen_ = nullptr;   // owned by the window
+  QToolBar* toolBar_ = nullptr;      // owned by the window
+  std::unique_ptr<QObject> poster_;  // lives on the UI thread; posted tasks run in its queue
+  WindowHandlers handlers_;
+  std::function<void()> onClosed_;
+  int dispatchDepth_ = 0;
+  bool closed_ = false;     // the window has closed
+  bool frameGone_ = false;  // the owner has been told; handlers are cleared
+
+  std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
+  std::map<unsigned, QAction*> menuActions_;
+  std::map<unsigned, bool> checks_;  // the check marks as CheckMenuItem last set them
+  std::vector<QPointer<QAction>> toolbarActions_;
+
+  QSystemTrayIcon* tray_ = nullptr;  // owned by the window
+  unsigned trayId_ = 0;
+};
+
+}  // namespace platform
