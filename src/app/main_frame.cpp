@@ -41,7 +41,7 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_nPage = 0;
 
   // Step 9.
-  m_strPageKey = DefaultPageKeys();
+  if (!LoadPageFile()) m_strPageKey = DefaultPageKeys();
 
   // Step 10.
   BlankGrid();

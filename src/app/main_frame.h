@@ -35,6 +35,12 @@ class CMainFrame {
   void PutGridRow(int row);
   bool BlankGrid();
 
+  // Sentence decoder: one received block into grid rows and capture entries for the
+  // current page. The text ends at its first zero byte.
+  bool DecodeBlock(std::string block);
+  // Page file: the page keys from "Kelvane_Page_File.txt"; false when it cannot be opened.
+  bool LoadPageFile();
+
   // Gauge screen renderer (WM_PAINT).
   void OnPaint(platform::Canvas& canvas);
   // The repaint request: invalidate without erasing, then paint at once.
