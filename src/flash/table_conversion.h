@@ -39,5 +39,6 @@ struct TableFeedResult {
 // end of the file is dropped; its bytes stay counted.
 TableFeedResult TableFeedLine(TableConversion& table, std::string_view line);
 
-// Characters 3 to 6 of the record line: the address of the record under construction.
+// Characters 3 to 6 of the record line: the address of the record under construction,
+// once the first line has been fed.
 std::string_view TableRecordAddressText(const TableConversion& table);
