@@ -28,14 +28,20 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
                                        OnMessage(message, wParam, lParam);
                                      }});
 
+  // Step 4: the first command bar, replaced by the rebuild in LoadSettings.
+  RefreshCommandBar(false);
+
   // Steps 5 and 6.
   LoadStartupBitmaps();
+
+  // Step 7.
+  AddTrayIcon();
 
   // Step 8.
   m_nPage = 0;
 
   // Step 9.
-  m_strPageKey = DefaultPageKeys();
+  if (!LoadPageFile()) m_strPageKey = DefaultPageKeys();
 
   // Step 10.
   BlankGrid();
@@ -43,6 +49,9 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   // Step 11.
   m_bRedrawBackground = true;
   m_strBoxStatus.clear();
+
+  // Step 12: the stored settings, which also apply the stored theme.
+  LoadSettings();
 
   // Step 13.
   m_bConnected = false;

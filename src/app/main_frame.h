@@ -35,10 +35,48 @@ class CMainFrame {
   void PutGridRow(int row);
   bool BlankGrid();
 
+  // Sentence decoder: one received block into grid rows and capture entries for the
+  // current page. The text ends at its first zero byte.
+  bool DecodeBlock(std::string block);
+  // Page file: the page keys from "Kelvane_Page_File.txt"; false when it cannot be opened.
+  bool LoadPageFile();
+
   // Gauge screen renderer (WM_PAINT).
   void OnPaint(platform::Canvas& canvas);
   // The repaint request: invalidate without erasing, then paint at once.
   void RepaintWindow();
+
+  // Settings: read once at start-up, written back only by Exit.
+  void LoadSettings();
+  void SaveSettings();
+  // The device name of port index `comPort` ("COM1:" to "COM11:"); empty outside 0 to 10.
+  static std::string PortName(std::int32_t comPort);
+  // The COM, Baud and Capture commands: store the value, rebuild the command bar.
+  void OnComPort(std::int32_t comPort);
+  void OnBaudRate(std::int32_t baudRate);
+  void OnCaptureInterval(std::int32_t seconds);
+  void OnExit();
+
+  // The command bar: menu 200 with its check marks and the buttons of toolbar 200.
+  void RefreshCommandBar(bool reset);
+  void SetMenuChecks();
+
+  // Pages and day/night themes.
+  void SelectPage(int page);
+  void OnDisplayDay();
+  void OnDisplayNight();
+
+  // Tray icon, About box and the auxiliary commands.
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
+  void OnAppAbout();
+  void ShowCommandPrompt(unsigned textId, unsigned captionId);
+  void OnEditCopy();
+  void OnEditPaste();
+  void OnEditUndo();
+  void OnOK();
+  void OnHelp();
 
   // Capture recording (command 164). The trigger runs on the UI thread after each received
   // block has been decoded and painted.
@@ -86,6 +124,9 @@ class CMainFrame {
  private:
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
+  // The body of the Day and Night commands.
+  struct Theme;
+  void ApplyTheme(const Theme& theme);
   // Closes the capture log; false when the close reported an error.
   bool CloseCaptureFile();
 

@@ -9,14 +9,30 @@
 
 namespace platform {
 
+// How long reads and writes may take.
+struct SerialTimeouts {
+  // Both zero: a read returns at once with what is buffered. Otherwise a read waits for
+  // all the bytes it asks for, at most readConstant + readPerByte x their number.
+  std::chrono::milliseconds readPerByte{0};
+  std::chrono::milliseconds readConstant{0};
+  // A write gives up after writeConstant + writePerByte x the number of bytes.
+  std::chrono::milliseconds writePerByte{10};
+  std::chrono::milliseconds writeConstant{1000};
+};
+
+// All operations may be called from any thread; the device serialises nothing but its
+// own settings, so two threads reading at once share the bytes between them.
 class SerialDevice {
  public:
   using Clock = std::chrono::steady_clock;
 
   virtual ~SerialDevice() = default;
 
-  // Raw 8N1, no flow control, DTR low, at `baudRate`; false when the rate cannot be set.
+  // Raw 8N1 at `baudRate`, no flow control, DTR low. False when the rate cannot be set
+  // or the device refuses. Called again, it changes the rate.
   virtual bool Configure(int baudRate) = 0;
+  virtual bool SetTimeouts(const SerialTimeouts& timeouts) = 0;
+  // A line without modem control lines (a pseudo-terminal) takes these as done.
   virtual bool SetRts(bool raised) = 0;
   virtual bool SetBreak(bool on) = 0;
 
@@ -24,28 +40,30 @@ class SerialDevice {
   virtual int QueuedIn() = 0;
   virtual int QueuedOut() = 0;
 
-  // Reads what is buffered, at most `size` bytes, without waiting; -1 on error.
+  // Reads at most `size` bytes within the read time-outs: the number read, -1 on error.
   virtual long Read(std::uint8_t* buffer, std::size_t size) = 0;
-  // Writes all of `data` within 10 ms per byte plus 1 s. 0 on success (a write cut short
-  // by that bound counts as done), else the system error code.
+  // Writes `data` within the write time-outs. 0 on success (a write cut short by the
+  // time-out counts as done), else the system error code.
   virtual int Write(const std::uint8_t* data, std::size_t size) = 0;
 
   enum class WaitResult { Ready, TimedOut, Woken, Failed };
-  // Blocks (in poll, never spinning) until at least `count` bytes are queued for reading,
+  // Blocks (never spinning) until at least `count` bytes are queued for reading,
   // `deadline` passes, Wake() is called or the device fails (a hang-up included).
   virtual WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) = 0;
-  // Blocks until the transmit queue holds at most `count` bytes, or `deadline` passes.
+  // Blocks until the transmit queue holds at most `count` bytes: false when `deadline`
+  // passes first or the device fails.
   virtual bool WaitForOutput(std::size_t count, Clock::time_point deadline) = 0;
-  // Wakes a WaitForInput on another thread; stays set until ClearWake().
+  // Ends every WaitForInput of the device, running or to come, with Woken: the device
+  // is about to be closed.
   virtual void Wake() = 0;
-  virtual void ClearWake() = 0;
 };
 
 // Opens serial devices by path.
 class SerialPorts {
  public:
   virtual ~SerialPorts() = default;
-  // Null when the device does not exist, cannot be opened or is held by another opener.
+  // Null when the device does not exist, is no terminal, cannot be opened or is held by
+  // another opener.
   virtual std::unique_ptr<SerialDevice> Open(const std::string& devicePath) = 0;
 };
 

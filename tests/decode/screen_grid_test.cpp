@@ -3,19 +3,11 @@
 #include <string>
 
 #include "support/frame_fixture.h"
+#include "support/grid_text.h"
 
 namespace {
 
-// Cells as characters: "_" blank, the glyph's character otherwise.
-std::string RowText(const CMainFrame& frame, int row) {
-  static const std::string glyphs = "_0123456789._-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  std::string out;
-  for (int c = 0; c < CMainFrame::kGridCells; ++c) {
-    const int v = frame.m_nGrid[row][c];
-    out += (v % 20 == 0 && v >= 0 && v <= 1300) ? glyphs[static_cast<std::size_t>(v / 20)] : '?';
-  }
-  return out;
-}
+using test::RowText;
 
 TEST(GlyphCode, MapsEveryCharacterClass) {
   const struct {

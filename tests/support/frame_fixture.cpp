@@ -14,6 +14,8 @@ FrameTest::FrameTest() : workingDir_(std::make_unique<ScopedWorkingDir>(dir.path
     previousConfigHome_ = old;
   }
   setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
+  // QSettings reads XDG_CONFIG_HOME once per process; every test has its own folder.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configHome.path().string()));
 }
 
 FrameTest::~FrameTest() {

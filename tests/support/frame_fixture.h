@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/main_frame.h"
+#include "platform/posix/posix_serial.h"
 #include "platform/qt/qt_settings_store.h"
 #include "support/headless_platform.h"
 
@@ -33,7 +34,7 @@ class FrameTest : public ::testing::Test {
   TestClock clock;
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  NoSerialPorts serialPorts;  // until the POSIX devices exist
+  platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
 

@@ -1,11 +1,12 @@
 // A complete platform without Qt for fuzz targets and benchmarks: the scripted shell, the
-// test clock, the embedded bitmaps, settings kept in memory and no serial devices.
+// test clock, the embedded bitmaps, settings kept in memory and the real serial devices.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/posix/posix_serial.h"
 #include "support/test_platform.h"
 
 namespace test {
@@ -21,12 +22,11 @@ class MemorySettingsStore final : public platform::SettingsStore {
   }
   void WriteInt32(const std::string& name, std::int32_t value) override { values[name] = value; }
   void CloseKey() override {}
-  std::string PortDevicePath(const std::string&) override { return {}; }
-};
-
-class NoSerialPorts final : public platform::SerialPorts {
- public:
-  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
+  std::map<std::string, std::string> portPaths;  // "COM8:" -> device path
+  std::string PortDevicePath(const std::string& portName) override {
+    const auto it = portPaths.find(portName);
+    return it == portPaths.end() ? std::string() : it->second;
+  }
 };
 
 struct HeadlessPlatform {
@@ -34,7 +34,7 @@ struct HeadlessPlatform {
   TestClock clock;
   TestBitmapSource bitmaps;
   MemorySettingsStore settings;
-  NoSerialPorts serialPorts;
+  platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
 };
 

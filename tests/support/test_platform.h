@@ -3,6 +3,7 @@
 // throwaway folder and the real serial devices.
 #pragma once
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -42,5 +43,14 @@ class TestBitmapSource final : public platform::BitmapSource {
  private:
   platform::ResourceBitmapSource real_;
 };
+
+// True when `bitmap` holds exactly the pixels of resource bitmap `id`.
+inline bool IsResourceBitmap(const platform::BitmapHandle& bitmap, int id) {
+  const platform::BitmapHandle resource = platform::ResourceBitmapSource().LoadResource(id);
+  if (!bitmap || !resource || bitmap->width() != resource->width() || bitmap->height() != resource->height()) {
+    return false;
+  }
+  return std::equal(bitmap->data(), bitmap->data() + std::size_t(bitmap->width()) * bitmap->height(), resource->data());
+}
 
 }  // namespace test

@@ -1,7 +1,11 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <limits>
 
@@ -12,6 +16,14 @@ std::unique_ptr<QSettings> OpenSettings() {
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Brasolt Marine", "Kelvane");
 }
 
+// QSettings writes its file only once it holds a value; the key exists from its first open.
+bool CreateMissingFile(const QString& path) {
+  if (QFileInfo::exists(path)) return true;
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
+}
+
 }  // namespace
 
 QtSettingsStore::QtSettingsStore() = default;
@@ -19,12 +31,20 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 bool QtSettingsStore::OpenKey() {
   key_ = OpenSettings();
-  if (key_->status() == QSettings::NoError && key_->isWritable()) {
-    key_->sync();  // creates the (empty) file of a missing key
-    return true;
+  // The registry creates a key with its first value; a settings file is created here.
+#ifndef Q_OS_WIN
+  if (!CreateMissingFile(key_->fileName())) {
+    key_.reset();
+    return false;
   }
-  // A key that can be read but not written still gives its values.
-  return key_->status() == QSettings::NoError;
+#endif
+  // A file that cannot be read gives nothing. One with lines that do not parse still gives
+  // the values that do, and one that cannot be written still gives its values.
+  if (key_->status() == QSettings::AccessError) {
+    key_.reset();
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::int32_t> QtSettingsStore::ReadInt32(const std::string& name) {
@@ -56,7 +76,8 @@ std::string QtSettingsStore::PortDevicePath(const std::string& portName) {
   const int number = name.mid(3, name.size() - 4).toInt(&ok);
   if (!ok || number < 1 || number > 11 || name.mid(3, name.size() - 4) != QString::number(number)) return {};
   const auto settings = OpenSettings();
-  const QString mapped = settings->value("Ports/COM" + QString::number(number)).toString();
+  // An unquoted path with a comma in it reads back as a list: join it again.
+  const QString mapped = settings->value("Ports/COM" + QString::number(number)).toStringList().join(',');
   if (!mapped.isEmpty()) return mapped.toStdString();
   return "/dev/ttyS" + std::to_string(number - 1);
 }

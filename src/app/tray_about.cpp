@@ -1,0 +1,59 @@
+// The tray icon, the About box and the auxiliary commands that only show a prompt.
+#include "app/main_frame.h"
+#include "resources.h"
+
+namespace {
+
+constexpr unsigned kTrayIconId = 121;
+
+}  // namespace
+
+void CMainFrame::AddTrayIcon() {
+  const platform::TrayIconRequest request{kTrayIconId, res::kTrayNotifyMessage, res::kIconTray, "Kelvane "};
+  if (!platform_.shell.AddTrayIcon(request)) {
+    platform_.shell.MessageBox("Could not load Icon", "Status", platform::MessageButtons::Ok);
+  }
+}
+
+void CMainFrame::RemoveTrayIcon() {
+  if (!platform_.shell.RemoveTrayIcon(kTrayIconId)) {
+    platform_.shell.MessageBox("Could not unload Icon", "Status", platform::MessageButtons::Ok);
+  }
+}
+
+void CMainFrame::OnTrayNotify(std::uintptr_t /*wParam*/, std::intptr_t lParam) {
+  // Only the tap itself; its release and every other event on the icon do nothing.
+  if (lParam != res::kWmLButtonDown) return;
+  m_bRedrawBackground = true;
+  platform_.shell.BringToFront();
+  RepaintWindow();
+}
+
+void CMainFrame::OnAppAbout() {
+  // The box ends with Cancel whichever way it is closed; nothing follows from it.
+  platform_.shell.RunAboutBox();
+}
+
+void CMainFrame::ShowCommandPrompt(unsigned textId, unsigned captionId) {
+  platform_.shell.MessageBox(res::LoadString(textId), res::LoadString(captionId), platform::MessageButtons::Ok);
+}
+
+void CMainFrame::OnEditCopy() {
+  ShowCommandPrompt(res::kStrEditCopy, res::kStrToolbarCaption);
+}
+
+void CMainFrame::OnEditPaste() {
+  ShowCommandPrompt(res::kStrEditPaste, res::kStrToolbarCaption);
+}
+
+void CMainFrame::OnEditUndo() {
+  ShowCommandPrompt(res::kStrEditUndo, res::kStrToolbarCaption);
+}
+
+void CMainFrame::OnOK() {
+  ShowCommandPrompt(res::kStrOkAdornment, res::kStrToolbarCaption);
+}
+
+void CMainFrame::OnHelp() {
+  ShowCommandPrompt(res::kStrHelpAdornment, res::kStrToolbarCaption);
+}

@@ -1,0 +1,51 @@
+#include <cstdio>
+#include <string>
+
+#include "app/main_frame.h"
+
+namespace {
+
+constexpr char kPageFileName[] = "Kelvane_Page_File.txt";
+// fgets with this size reads at most 59 characters; the rest of a longer line is read as
+// the next line.
+constexpr int kLineBuffer = 60;
+
+// One page from one line: an optional "[name]", then one-character entries each followed
+// by a comma. Slot 0 is always "#00::"; entries beyond the page's slots are ignored.
+void SetPageKeys(std::array<std::string, CMainFrame::kPageSlots>& slots, std::string rest) {
+  if (rest.find('[') != std::string::npos) {
+    const std::size_t close = rest.find(']');
+    if (close != std::string::npos) rest.erase(0, close + 1);
+  }
+  slots[0] = "#00::";
+  for (std::size_t slot = 1; slot < slots.size() && rest.find(',') != std::string::npos; ++slot) {
+    slots[slot] = "#0" + rest.substr(0, 1) + "::";
+    rest.erase(0, 2);
+  }
+}
+
+}  // namespace
+
+bool CMainFrame::LoadPageFile() {
+  std::FILE* file = std::fopen(kPageFileName, "r");
+  if (file == nullptr) return false;
+  m_strPageKey = {};
+
+  // Lines beyond the fifth have no page and are not read.
+  char line[kLineBuffer];
+  for (auto& page : m_strPageKey) {
+    if (std::fgets(line, kLineBuffer, file) == nullptr) {
+      if (std::ferror(file) != 0) {
+        platform_.shell.MessageBox("Error Reading from file", "Error", platform::MessageButtons::Ok);
+        if (std::fclose(file) != 0) {
+          platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
+        }
+        return true;
+      }
+      break;
+    }
+    SetPageKeys(page, line);
+  }
+  std::fclose(file);
+  return true;
+}

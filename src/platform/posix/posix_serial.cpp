@@ -1,0 +1,331 @@
+#include "platform/posix/posix_serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace platform {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using Clock = SerialDevice::Clock;
+
+// The finest and the coarsest pause while a wait watches bytes trickle in.
+constexpr microseconds kMinPause{200};
+constexpr microseconds kMaxPause{100'000};
+
+struct Rate {
+  int bitsPerSecond;
+  speed_t speed;
+};
+
+constexpr Rate kRates[] = {
+    {50, B50},           {75, B75},     {110, B110},   {134, B134},     {150, B150},
+    {200, B200},         {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},       {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+#ifdef B57600
+    {57600, B57600},
+#endif
+#ifdef B115200
+    {115200, B115200},
+#endif
+#ifdef B230400
+    {230400, B230400},
+#endif
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B500000
+    {500000, B500000},
+#endif
+#ifdef B576000
+    {576000, B576000},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+#ifdef B1000000
+    {1000000, B1000000},
+#endif
+#ifdef B1152000
+    {1152000, B1152000},
+#endif
+#ifdef B1500000
+    {1500000, B1500000},
+#endif
+#ifdef B2000000
+    {2000000, B2000000},
+#endif
+#ifdef B2500000
+    {2500000, B2500000},
+#endif
+#ifdef B3000000
+    {3000000, B3000000},
+#endif
+#ifdef B3500000
+    {3500000, B3500000},
+#endif
+#ifdef B4000000
+    {4000000, B4000000},
+#endif
+};
+
+const Rate* FindRate(int bitsPerSecond) {
+  for (const Rate& rate : kRates) {
+    if (rate.bitsPerSecond == bitsPerSecond) return &rate;
+  }
+  return nullptr;
+}
+
+// A pseudo-terminal has no modem control lines and refuses their ioctls; that is no
+// failure of the device.
+bool RefusedAsUnsupported(int error) {
+  return error == ENOTTY || error == EINVAL;
+}
+
+bool SetModemLine(int fd, int line, bool raised) {
+  if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
+  return RefusedAsUnsupported(errno);
+}
+
+int PollUntil(pollfd* fds, nfds_t count, Clock::time_point until) {
+  const auto left = std::max(Clock::duration::zero(), until - Clock::now());
+#if defined(__linux__) || defined(__FreeBSD__)
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  const timespec timeout{
+      static_cast<time_t>(seconds.count()),
+      static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+  return ppoll(fds, count, &timeout, nullptr);
+#else
+  const auto ms = std::chrono::ceil<milliseconds>(left).count();
+  return poll(fds, count, static_cast<int>(std::min<long long>(ms, INT_MAX)));
+#endif
+}
+
+bool SetNonBlockingCloseOnExec(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+}  // namespace
+
+PosixSerialDevice::PosixSerialDevice(int fd, int wakeRead, int wakeWrite)
+    : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+
+PosixSerialDevice::~PosixSerialDevice() {
+  // The exclusive flag belongs to the terminal, not to this descriptor: a terminal that
+  // another process keeps open would refuse the next open.
+  ioctl(fd_, TIOCNXCL);
+  close(fd_);
+  close(wakeRead_);
+  close(wakeWrite_);
+}
+
+bool PosixSerialDevice::Configure(int baudRate) {
+  const Rate* rate = FindRate(baudRate);
+  termios tio{};
+  if (rate == nullptr || tcgetattr(fd_, &tio) != 0) return false;
+  tio.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+#ifdef CRTSCTS
+  tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+#endif
+  tio.c_cflag |= CS8 | CREAD | CLOCAL;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (cfsetispeed(&tio, rate->speed) != 0 || cfsetospeed(&tio, rate->speed) != 0) return false;
+  if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+  // tcsetattr succeeds when any part of the change took: check the parts that matter.
+  termios now{};
+  if (tcgetattr(fd_, &now) != 0 || cfgetospeed(&now) != rate->speed || (now.c_cflag & CSIZE) != CS8 ||
+      (now.c_cflag & PARENB) != 0) {
+    return false;
+  }
+  if (!SetModemLine(fd_, TIOCM_DTR, false)) return false;
+  baudRate_.store(baudRate);
+  return true;
+}
+
+bool PosixSerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
+  const milliseconds zero{0};
+  if (timeouts.readPerByte < zero || timeouts.readConstant < zero || timeouts.writePerByte < zero ||
+      timeouts.writeConstant < zero) {
+    return false;
+  }
+  // A device that has gone away refuses, as it refuses everything else.
+  termios tio{};
+  if (tcgetattr(fd_, &tio) != 0) return false;
+  std::lock_guard<std::mutex> lock(timeoutsMutex_);
+  timeouts_ = timeouts;
+  return true;
+}
+
+SerialTimeouts PosixSerialDevice::Timeouts() {
+  std::lock_guard<std::mutex> lock(timeoutsMutex_);
+  return timeouts_;
+}
+
+bool PosixSerialDevice::SetRts(bool raised) {
+  return SetModemLine(fd_, TIOCM_RTS, raised);
+}
+
+bool PosixSerialDevice::SetBreak(bool on) {
+  if (ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0) return true;
+  return RefusedAsUnsupported(errno);
+}
+
+int PosixSerialDevice::QueuedIn() {
+  int count = 0;
+  return ioctl(fd_, FIONREAD, &count) == 0 ? count : -1;
+}
+
+int PosixSerialDevice::QueuedOut() {
+  int count = 0;
+  return ioctl(fd_, TIOCOUTQ, &count) == 0 ? count : -1;
+}
+
+microseconds PosixSerialDevice::ByteTime() const {
+  return microseconds(10'000'000 / baudRate_.load());
+}
+
+PosixSerialDevice::PollResult PosixSerialDevice::PollDevice(short events, Clock::time_point until) {
+  pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
+  while (true) {
+    const int ready = PollUntil(fds, 2, until);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return PollResult::Failed;
+    }
+    if (ready == 0) return PollResult::Elapsed;
+    if (fds[1].revents != 0) return PollResult::Woken;
+    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return PollResult::Failed;
+    if ((fds[0].revents & POLLIN) != 0) return PollResult::Readable;
+    return PollResult::Writable;
+  }
+}
+
+long PosixSerialDevice::Read(std::uint8_t* buffer, std::size_t size) {
+  const SerialTimeouts timeouts = Timeouts();
+  if (size > 0 && (timeouts.readConstant.count() != 0 || timeouts.readPerByte.count() != 0)) {
+    // Whatever came within the bound is read; the caller sees how much.
+    WaitForInput(size, Clock::now() + timeouts.readConstant + timeouts.readPerByte * static_cast<long>(size));
+  }
+  while (true) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
+int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
+  const SerialTimeouts timeouts = Timeouts();
+  const auto deadline = Clock::now() + timeouts.writeConstant + timeouts.writePerByte * static_cast<long>(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    // The driver's buffer is full: wait for room, within the bound.
+    pollfd fds[1] = {{fd_, POLLOUT, 0}};
+    const int ready = PollUntil(fds, 1, deadline);
+    if (ready == 0) return 0;
+    if (ready < 0 && errno != EINTR) return errno;
+    if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return EIO;
+  }
+  return 0;
+}
+
+SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Clock::time_point deadline) {
+  int previous = -1;
+  microseconds pause{0};
+  while (true) {
+    const int queued = QueuedIn();
+    if (queued < 0) return WaitResult::Failed;
+    if (static_cast<std::size_t>(queued) >= count) return WaitResult::Ready;
+    const auto now = Clock::now();
+    if (now >= deadline) return WaitResult::TimedOut;
+    PollResult result;
+    if (queued == 0) {
+      result = PollDevice(POLLIN, deadline);
+    } else {
+      // poll() would report the bytes already queued at once. They come one byte time
+      // apart: sleep until the missing ones are due, in finer steps near the end; while
+      // none come, back off, so that a stalled line costs nothing.
+      const std::size_t missing = count - static_cast<std::size_t>(queued);
+      if (queued > previous) {
+        pause = missing > 2 ? ByteTime() * static_cast<long>(missing) : ByteTime() / 4;
+      } else {
+        pause *= 2;
+      }
+      pause = std::clamp(pause, kMinPause, kMaxPause);
+      result = PollDevice(0, std::min<Clock::time_point>(now + pause, deadline));
+    }
+    if (result == PollResult::Woken) return WaitResult::Woken;
+    if (result == PollResult::Failed) return WaitResult::Failed;
+    previous = queued;
+  }
+}
+
+bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadline) {
+  while (true) {
+    const int queued = QueuedOut();
+    if (queued < 0) return false;
+    if (static_cast<std::size_t>(queued) <= count) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    // The queue empties at the line's rate.
+    const microseconds pause =
+        std::clamp(ByteTime() * static_cast<long>(static_cast<std::size_t>(queued) - count), kMinPause, kMaxPause);
+    pollfd fds[1] = {{fd_, 0, 0}};
+    const int ready = PollUntil(fds, 1, std::min<Clock::time_point>(now + pause, deadline));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) return false;  // only a failure or a hang-up is reported without events
+  }
+}
+
+void PosixSerialDevice::Wake() {
+  const char byte = 1;
+  // A full pipe is already awake.
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_, &byte, 1);
+}
+
+std::unique_ptr<SerialDevice> PosixSerialPorts::Open(const std::string& devicePath) {
+  if (devicePath.empty()) return nullptr;
+  const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // Not shared: TIOCEXCL makes the terminal refuse further opens (root's excepted), and
+  // the lock refuses every other opener that asks for it, root included.
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  int wake[2] = {-1, -1};
+  if (pipe(wake) != 0 || !SetNonBlockingCloseOnExec(wake[0]) || !SetNonBlockingCloseOnExec(wake[1])) {
+    if (wake[0] >= 0) close(wake[0]);
+    if (wake[1] >= 0) close(wake[1]);
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    return nullptr;
+  }
+  // Bytes that arrived while nobody listened are stale.
+  tcflush(fd, TCIOFLUSH);
+  return std::make_unique<PosixSerialDevice>(fd, wake[0], wake[1]);
+}
+
+}  // namespace platform

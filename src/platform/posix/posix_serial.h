@@ -1,0 +1,53 @@
+// Serial devices through termios: USB serial adapters, on-board ports and
+// pseudo-terminals alike.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/serial_device.h"
+
+namespace platform {
+
+class PosixSerialDevice final : public SerialDevice {
+ public:
+  // Takes an open, locked terminal `fd` and the pipe that wakes its waits.
+  PosixSerialDevice(int fd, int wakeRead, int wakeWrite);
+  ~PosixSerialDevice() override;
+  PosixSerialDevice(const PosixSerialDevice&) = delete;
+  PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
+  bool Configure(int baudRate) override;
+  bool SetTimeouts(const SerialTimeouts& timeouts) override;
+  bool SetRts(bool raised) override;
+  bool SetBreak(bool on) override;
+  int QueuedIn() override;
+  int QueuedOut() override;
+  long Read(std::uint8_t* buffer, std::size_t size) override;
+  int Write(const std::uint8_t* data, std::size_t size) override;
+  WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
+  bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
+  void Wake() override;
+
+ private:
+  enum class PollResult { Readable, Writable, Elapsed, Woken, Failed };
+  // Waits for `events` on the device (none: only for a failure or a wake) until `until`.
+  PollResult PollDevice(short events, Clock::time_point until);
+  // The time one byte (start, 8 data, stop bits) takes on the line.
+  std::chrono::microseconds ByteTime() const;
+  SerialTimeouts Timeouts();
+
+  const int fd_;
+  const int wakeRead_;
+  const int wakeWrite_;
+  std::atomic<int> baudRate_{9600};
+  std::mutex timeoutsMutex_;
+  SerialTimeouts timeouts_;
+};
+
+class PosixSerialPorts final : public SerialPorts {
+ public:
+  std::unique_ptr<SerialDevice> Open(const std::string& devicePath) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/posix/posix_serial.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/pty_peer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::SerialDevice;
+using Clock = std::chrono::steady_clock;
+
+class PosixSerialTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SerialDevice> OpenConfigured(int baudRate = 19200) {
+    auto device = ports.Open(peer.devicePath());
+    if (device && !device->Configure(baudRate)) device.reset();
+    return device;
+  }
+
+  platform::PosixSerialPorts ports;
+  test::PtyPeer peer;
+};
+
+TEST_F(PosixSerialTest, OpensOnlyTerminalsThatExist) {
+  test::TempDir dir;
+  std::ofstream(dir.File("plain.txt")) << "not a line";
+  for (const std::string& path : {std::string(), std::string("/dev/kelvane-no-such-port"), dir.File("plain.txt"),
+                                  std::string("/dev/null"), dir.path().string()}) {
+    EXPECT_EQ(ports.Open(path), nullptr) << path;
+  }
+  EXPECT_NE(ports.Open(peer.devicePath()), nullptr);
+}
+
+TEST_F(PosixSerialTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+  auto first = ports.Open(peer.devicePath());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ports.Open(peer.devicePath()), nullptr);
+  first.reset();
+  EXPECT_NE(ports.Open(peer.devicePath()), nullptr);
+}
+
+TEST_F(PosixSerialTest, ConfiguresRawEightBitsNoParityOneStopBitNoFlowControl) {
+  struct Case {
+    int rate;
+    speed_t speed;
+  };
+  for (const Case c : {Case{2400, B2400}, Case{4800, B4800}, Case{9600, B9600}, Case{19200, B19200},
+                       Case{57600, B57600}, Case{115200, B115200}}) {
+    auto device = OpenConfigured(c.rate);
+    ASSERT_NE(device, nullptr) << c.rate;
+    const termios tio = peer.Settings();
+    EXPECT_EQ(cfgetospeed(&tio), c.speed) << c.rate;
+    EXPECT_EQ(cfgetispeed(&tio), c.speed) << c.rate;
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+  }
+}
+
+TEST_F(PosixSerialTest, EveryByteValuePassesUnchangedBothWays) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+
+  ASSERT_TRUE(peer.Send(all));
+  ASSERT_EQ(device->WaitForInput(all.size(), Clock::now() + 2s), SerialDevice::WaitResult::Ready);
+  std::string got(all.size(), '\0');
+  ASSERT_EQ(device->Read(reinterpret_cast<std::uint8_t*>(got.data()), got.size()), 256);
+  EXPECT_EQ(got, all);
+
+  ASSERT_EQ(device->Write(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), 0);
+  EXPECT_EQ(peer.Receive(all.size(), 2s), all);
+}
+
+TEST_F(PosixSerialTest, RatesTermiosCannotSetFailAndKeepTheLineAsItWas) {
+  auto device = OpenConfigured(4800);
+  ASSERT_NE(device, nullptr);
+  for (const int rate : {12345, 0, -9600, 9601}) {
+    EXPECT_FALSE(device->Configure(rate)) << rate;
+    const termios tio = peer.Settings();
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B4800)) << rate;
+  }
+}
+
+TEST_F(PosixSerialTest, ModemLinesAndBreakOnAPseudoTerminalDoNotFail) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->SetRts(true));
+  EXPECT_TRUE(device->SetRts(false));
+  EXPECT_TRUE(device->SetBreak(true));
+  EXPECT_TRUE(device->SetBreak(false));
+}
+
+TEST_F(PosixSerialTest, ReadReturnsWhatIsBufferedWithoutWaiting) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  std::uint8_t buffer[64];
+  EXPECT_EQ(device->QueuedIn(), 0);
+  EXPECT_EQ(device->Read(buffer, sizeof buffer), 0);
+
+  ASSERT_TRUE(peer.Send("$SDDBT,"));
+  ASSERT_EQ(device->WaitForInput(7, Clock::now() + 2s), SerialDevice::WaitResult::Ready);
+  EXPECT_EQ(device->QueuedIn(), 7);
+  EXPECT_EQ(device->Read(buffer, 3), 3);
+  EXPECT_EQ(device->QueuedIn(), 4);
+  EXPECT_EQ(device->Read(buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "DBT,");
+}
+
+TEST_F(PosixSerialTest, StaleBytesAreDroppedAtOpen) {
+  ASSERT_NE(OpenConfigured(), nullptr);  // opened and closed again
+  ASSERT_TRUE(peer.Send("stale bytes from before"));
+  std::this_thread::sleep_for(20ms);
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->QueuedIn(), 0);
+}
+
+TEST_F(PosixSerialTest, WaitForInputCollectsBytesThatArriveInPieces) {
+  auto device = OpenConfigured(19200);
+  ASSERT_NE(device, nullptr);
+  std::thread box([this] {
+    for (int i = 0; i < 14; ++i) {
+      peer.Send(std::string(20, static_cast<char>('A' + i)));
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  EXPECT_EQ(device->WaitForInput(280, Clock::now() + 5s), SerialDevice::WaitResult::Ready);
+  box.join();
+  EXPECT_EQ(device->QueuedIn(), 280);
+}
+
+TEST_F(PosixSerialTest, WaitForInputEndsAtItsDeadline) {
+  auto device = OpenConfigured(19200);
+  ASSERT_NE(device, nullptr);
+  for (const std::string& queued : {std::string(), std::string("only ten..")}) {
+    ASSERT_TRUE(peer.Send(queued));
+    const auto start = Clock::now();
+    EXPECT_EQ(device->WaitForInput(280, start + 150ms), SerialDevice::WaitResult::TimedOut);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 150ms);
+    EXPECT_LT(waited, 2s);
+  }
+}
+
+TEST_F(PosixSerialTest, WakeEndsAWaitOnAnotherThreadAndEveryLaterOne) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(peer.Send("partial"));
+  SerialDevice::WaitResult result = SerialDevice::WaitResult::Ready;
+  std::thread reader([&] { result = device->WaitForInput(280, Clock::now() + 30s); });
+  std::this_thread::sleep_for(50ms);
+  device->Wake();
+  reader.join();
+  EXPECT_EQ(result, SerialDevice::WaitResult::Woken);
+  EXPECT_EQ(device->WaitForInput(280, Clock::now() + 30s), SerialDevice::WaitResult::Woken);
+}
+
+TEST_F(PosixSerialTest, AHangUpFailsWaitsReadsAndWrites) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  SerialDevice::WaitResult result = SerialDevice::WaitResult::Ready;
+  std::thread reader([&] { result = device->WaitForInput(280, Clock::now() + 30s); });
+  std::this_thread::sleep_for(50ms);
+  peer.HangUp();
+  reader.join();
+  EXPECT_EQ(result, SerialDevice::WaitResult::Failed);
+  std::uint8_t buffer[8];
+  EXPECT_LE(device->Read(buffer, sizeof buffer), 0);
+  EXPECT_NE(device->Write(buffer, sizeof buffer), 0);
+  EXPECT_FALSE(device->WaitForOutput(0, Clock::now() + 1s));
+  EXPECT_FALSE(device->SetTimeouts({}));
+}
+
+TEST_F(PosixSerialTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {
+  auto device = OpenConfigured(57600);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->SetTimeouts({1ms, 100ms, 1ms, 100ms}));
+  std::uint8_t buffer[21];
+
+  auto start = Clock::now();
+  EXPECT_EQ(device->Read(buffer, sizeof buffer), 0);
+  EXPECT_GE(Clock::now() - start, 121ms);
+
+  std::thread box([this] {
+    std::this_thread::sleep_for(20ms);
+    peer.Send(std::string(21, 'x'));
+  });
+  start = Clock::now();
+  EXPECT_EQ(device->Read(buffer, sizeof buffer), 21);
+  EXPECT_LT(Clock::now() - start, 121ms);
+  box.join();
+
+  ASSERT_TRUE(peer.Send("short"));
+  EXPECT_EQ(device->Read(buffer, sizeof buffer), 5);
+}
+
+TEST_F(PosixSerialTest, AWriteThatTheFarEndNeverTakesEndsAtItsBound) {
+  auto device = OpenConfigured(19200);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->SetTimeouts({0ms, 0ms, 0ms, 200ms}));
+  const std::string flood(1 << 20, 'z');
+  const auto start = Clock::now();
+  EXPECT_EQ(device->Write(reinterpret_cast<const std::uint8_t*>(flood.data()), flood.size()), 0);
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, 200ms);
+  EXPECT_LT(took, 3s);
+}
+
+TEST_F(PosixSerialTest, TheTransmitQueueOfAPseudoTerminalIsAlwaysDrained) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  const std::uint8_t sentence[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'G'};
+  ASSERT_EQ(device->Write(sentence, sizeof sentence), 0);
+  EXPECT_TRUE(device->WaitForOutput(0, Clock::now() + 1s));
+  EXPECT_EQ(device->QueuedOut(), 0);
+}
+
+TEST_F(PosixSerialTest, NegativeTimeOutsAreRefused) {
+  auto device = OpenConfigured();
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->SetTimeouts({-1ms, 0ms, 10ms, 1000ms}));
+  EXPECT_FALSE(device->SetTimeouts({0ms, 0ms, 10ms, -1ms}));
+  EXPECT_TRUE(device->SetTimeouts({}));
+}
+
+}  // namespace

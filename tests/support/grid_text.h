@@ -1,0 +1,22 @@
+// The screen grid as text, for readable test expectations.
+#pragma once
+
+#include <string>
+
+#include "app/main_frame.h"
+
+namespace test {
+
+// Row `row` as characters: "_" for a blank cell, the glyph's character otherwise ("-" for
+// the dash BlankGrid leaves), "?" for a cell that holds no glyph offset.
+inline std::string RowText(const CMainFrame& frame, int row) {
+  static const std::string glyphs = "_0123456789._-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  for (int c = 0; c < CMainFrame::kGridCells; ++c) {
+    const int v = frame.m_nGrid[row][c];
+    out += (v % 20 == 0 && v >= 0 && v <= 1300) ? glyphs[static_cast<std::size_t>(v / 20)] : '?';
+  }
+  return out;
+}
+
+}  // namespace test
