@@ -111,7 +111,7 @@ class QtFrameTest : public ::testing::Test {
   TestClock clock;
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  NoSerialPorts serialPorts;
+  platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
 
