@@ -6,22 +6,13 @@
 
 #include "app/kelvane_app.h"
 #include "platform/clock.h"
+#include "platform/posix/posix_serial.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
-
-namespace {
-
-// This build has no serial devices: every port fails to open.
-class NoSerialPorts final : public platform::SerialPorts {
- public:
-  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
@@ -47,7 +38,7 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   platform::ResourceBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  NoSerialPorts serialPorts;
+  platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   CKelvaneApp app(platform);
 
