@@ -145,7 +145,8 @@ class CMainFrame {
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
-  void ApplyTheme(std::int32_t displayType, int backgroundId, int glyphsId, bool reportMissingGlyphs);
+  struct Theme;
+  void ApplyTheme(const Theme& theme);
   // Closes the capture log; false when the close reported an error.
   bool CloseCaptureFile();
   // A message box with an OK button.

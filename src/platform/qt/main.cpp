@@ -10,6 +10,7 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/termination_signals.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   });
 
   if (!app.InitInstance()) return 1;
+  // SIGTERM and SIGINT close the window, as the user would.
+  platform::TerminationSignals terminationSignals([&shell] { shell.CloseWindow(); });
   qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart.elapsed()));
   const int result = QApplication::exec();
   app.DestroyMainWindow();

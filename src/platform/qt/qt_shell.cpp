@@ -111,6 +111,13 @@ void QtShell::FinishCloseIfDue() {
 }
 
 bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
+  // A new window starts with nothing of an earlier one.
+  menus_.clear();
+  menuActions_.clear();
+  checks_.clear();
+  toolbarActions_.clear();
+  toolBar_ = nullptr;
+  tray_ = nullptr;
   handlers_ = std::move(handlers);
   closed_ = false;
   frameGone_ = false;
