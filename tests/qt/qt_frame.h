@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -89,6 +90,8 @@ class QtFrameTest : public ::testing::Test {
   QtFrameTest() : workingDir_(std::make_unique<ScopedWorkingDir>(dir.path())) {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) previousConfigHome_ = old;
     setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
+    // QSettings reads XDG_CONFIG_HOME once per process; every test has its own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configHome.path().string()));
   }
   ~QtFrameTest() override {
     frame.reset();
