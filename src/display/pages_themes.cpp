@@ -33,24 +33,31 @@ void CMainFrame::SelectPage(int page) {
   RepaintWindow();
 }
 
+struct CMainFrame::Theme {
+  std::int32_t displayType;
+  int backgroundId;
+  int glyphsId;
+  bool reportMissingGlyphs;  // Day stops with a message; Night goes on with what it has
+};
+
 void CMainFrame::OnDisplayDay() {
-  ApplyTheme(0, res::kBmpDayBackground, res::kBmpDayGlyphs, /*reportMissingGlyphs=*/true);
+  ApplyTheme({0, res::kBmpDayBackground, res::kBmpDayGlyphs, true});
 }
 
 void CMainFrame::OnDisplayNight() {
-  ApplyTheme(1, res::kBmpNightBackground, res::kBmpNightGlyphs, /*reportMissingGlyphs=*/false);
+  ApplyTheme({1, res::kBmpNightBackground, res::kBmpNightGlyphs, false});
 }
 
-void CMainFrame::ApplyTheme(std::int32_t displayType, int backgroundId, int glyphsId, bool reportMissingGlyphs) {
+void CMainFrame::ApplyTheme(const Theme& theme) {
   // Replacing a bitmap in use releases it, a file bitmap of the start-up included.
-  LoadResourceBitmap(platform_.bitmaps, m_bmpBackground, backgroundId);
+  LoadResourceBitmap(platform_.bitmaps, m_bmpBackground, theme.backgroundId);
   UseBitmap(m_bmpBackground, m_hBackground);
-  const bool glyphsLoaded = LoadResourceBitmap(platform_.bitmaps, m_bmpGlyphs, glyphsId);
-  if (!glyphsLoaded && reportMissingGlyphs) {
+  const bool glyphsLoaded = LoadResourceBitmap(platform_.bitmaps, m_bmpGlyphs, theme.glyphsId);
+  if (!glyphsLoaded && theme.reportMissingGlyphs) {
     platform_.shell.MessageBox("Could not Open Bitmap", "Error", platform::MessageButtons::Ok);
     return;
   }
-  m_nDisplayType = displayType;
+  m_nDisplayType = theme.displayType;
   UseBitmap(m_bmpGlyphs, m_hGlyphs);
   RefreshCommandBar(true);
   m_bRedrawBackground = true;

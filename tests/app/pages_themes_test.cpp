@@ -9,6 +9,8 @@ namespace {
 
 using Checked = std::set<unsigned>;
 constexpr std::uint32_t kMarker = 0xFFFF00FFu;
+constexpr std::uint32_t kFileBackground = 0xFF102030u;
+constexpr std::uint32_t kFileGlyphs = 0xFF405060u;
 
 bool GridIsAll(const CMainFrame& f, std::int32_t value) {
   for (const auto& row : f.m_nGrid) {
@@ -30,10 +32,14 @@ class PagesThemesTest : public test::FrameTest {
     }
     return marks;
   }
-  // Writes two bitmap files of the right sizes, coloured apart from every resource.
-  void WriteStartupFiles() {
-    ASSERT_TRUE(platform::SaveBmpFile(platform::Bitmap(240, 286, 0xFF102030u), dir.File("Vantrelo_BackGround.bmp")));
-    ASSERT_TRUE(platform::SaveBmpFile(platform::Bitmap(1320, 25, 0xFF405060u), dir.File("LettersNumbers_Oxla.bmp")));
+  // Starts with a stored display type of 2 and two bitmap files of the right sizes,
+  // coloured apart from every resource, so that the files are what the screen shows.
+  CMainFrame& StartOnFileBitmaps() {
+    EXPECT_TRUE(
+        platform::SaveBmpFile(platform::Bitmap(240, 286, kFileBackground), dir.File("Vantrelo_BackGround.bmp")));
+    EXPECT_TRUE(platform::SaveBmpFile(platform::Bitmap(1320, 25, kFileGlyphs), dir.File("LettersNumbers_Oxla.bmp")));
+    WriteSettingsFile("[General]\nDisplayType=2\n");
+    return Start();
   }
 };
 
@@ -153,11 +159,9 @@ TEST_F(PagesThemesTest, NightWithoutItsBitmapsKeepsThoseInUseSilently) {
 }
 
 TEST_F(PagesThemesTest, StartUpFilesShowWithDisplayType2AndAThemeReleasesThem) {
-  WriteStartupFiles();
-  WriteSettingsFile("[General]\nDisplayType=2\n");
-  CMainFrame& f = Start();
-  EXPECT_EQ(f.m_hBackground->pixel(0, 0), 0xFF102030u);
-  EXPECT_EQ(f.m_hGlyphs->pixel(0, 0), 0xFF405060u);
+  CMainFrame& f = StartOnFileBitmaps();
+  EXPECT_EQ(f.m_hBackground->pixel(0, 0), kFileBackground);
+  EXPECT_EQ(f.m_hGlyphs->pixel(0, 0), kFileGlyphs);
   EXPECT_FALSE(shell.CheckedCommands().count(179));
   EXPECT_FALSE(shell.CheckedCommands().count(180));
   const std::weak_ptr<const platform::Bitmap> fileBackground = f.m_hBackground;
@@ -171,15 +175,13 @@ TEST_F(PagesThemesTest, StartUpFilesShowWithDisplayType2AndAThemeReleasesThem) {
 }
 
 TEST_F(PagesThemesTest, ThemeWhoseBackgroundFailsKeepsTheFileBackgroundOnScreen) {
-  WriteStartupFiles();
-  WriteSettingsFile("[General]\nDisplayType=2\n");
-  CMainFrame& f = Start();
+  CMainFrame& f = StartOnFileBitmaps();
   bitmaps.refusedResources = {res::kBmpDayBackground};
   shell.screen().setPixel(0, 0, kMarker);
   shell.SendCommand(res::kCmdDisplayDay);
   ASSERT_NE(f.m_hBackground, nullptr);
-  EXPECT_EQ(f.m_hBackground->pixel(0, 0), 0xFF102030u);
-  EXPECT_EQ(shell.screen().pixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(f.m_hBackground->pixel(0, 0), kFileBackground);
+  EXPECT_EQ(shell.screen().pixel(0, 0), kFileBackground);
   EXPECT_TRUE(test::IsResourceBitmap(f.m_hGlyphs, res::kBmpDayGlyphs));
   EXPECT_EQ(f.m_nDisplayType, 0);
 }

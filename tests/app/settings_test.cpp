@@ -265,6 +265,13 @@ TEST_F(SettingsTest, PortsGroupMapsNamesToDevicePaths) {
   EXPECT_EQ(settings.PortDevicePath("COM11:"), "/dev/serial/by-id/usb-FTDI_FT232R,A1-if00-port0");
   EXPECT_EQ(settings.PortDevicePath("COM2:"), "/dev/ttyS1");  // an empty entry maps nothing
   EXPECT_EQ(settings.PortDevicePath("COM3:"), "/dev/ttyS2");
+
+  // Exit writes the four values and keeps the map as it was.
+  Start();
+  shell.SendCommand(res::kCmdExit);
+  EXPECT_EQ(StoredSetting("ComPort"), 7);
+  EXPECT_EQ(settings.PortDevicePath("COM8:"), "/dev/ttyUSB0");
+  EXPECT_EQ(settings.PortDevicePath("COM11:"), "/dev/serial/by-id/usb-FTDI_FT232R,A1-if00-port0");
 }
 
 TEST_F(SettingsTest, OtherNamesMapToNoDevice) {

@@ -266,9 +266,11 @@ TEST_F(CaptureTest, RecordsFollowBlocksAndTheInterval) {
 
 TEST_F(CaptureTest, IntervalChangedWhileRecording) {
   CMainFrame& f = StartConnected();
+  ASSERT_EQ(f.m_nCaptureInterval, 1);
   Record();
   BlockAt(kExampleTime);
-  f.m_nCaptureInterval = 300;  // "5 MIN"
+  shell.SendCommand(res::kCmdCapture5Min);
+  ASSERT_EQ(f.m_nCaptureInterval, 300);
   for (int t = 1; t < 300; t += 7) BlockAt(kExampleTime + t);
   EXPECT_EQ(LogLines(logPath).size(), 1u);
   BlockAt(kExampleTime + 300);

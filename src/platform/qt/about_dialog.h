@@ -6,6 +6,8 @@
 namespace platform {
 
 class CAboutDlg final : public QDialog {
+  Q_OBJECT
+
  public:
   explicit CAboutDlg(QWidget* owner);
 

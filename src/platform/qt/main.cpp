@@ -6,18 +6,32 @@
 
 #include "app/kelvane_app.h"
 #include "platform/clock.h"
+#include "platform/posix/posix_serial.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/termination_signals.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 
 namespace {
 
-// This build has no serial devices: every port fails to open.
-class NoSerialPorts final : public platform::SerialPorts {
+// Tells (in the kelvane.startup category) when the gauge screen first reaches the display.
+class FirstPaintLog final : public QObject {
  public:
-  std::unique_ptr<platform::SerialDevice> Open(const std::string&) override { return nullptr; }
+  explicit FirstPaintLog(const QElapsedTimer& sinceStart) : sinceStart_(sinceStart) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == "gaugeScreen") {
+      qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart_.elapsed()));
+      QCoreApplication::instance()->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  const QElapsedTimer& sinceStart_;
 };
 
 }  // namespace
@@ -46,7 +60,7 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   platform::ResourceBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  NoSerialPorts serialPorts;
+  platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   CKelvaneApp app(platform);
 
@@ -56,8 +70,11 @@ int main(int argc, char** argv) {
     QApplication::quit();
   });
 
+  FirstPaintLog firstPaint(sinceStart);
+  if (lcStartup().isDebugEnabled()) application.installEventFilter(&firstPaint);
   if (!app.InitInstance()) return 1;
-  qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart.elapsed()));
+  // SIGTERM and SIGINT close the window, as the user would.
+  platform::TerminationSignals terminationSignals([&shell] { shell.CloseWindow(); });
   const int result = QApplication::exec();
   app.DestroyMainWindow();
   return result;

@@ -111,6 +111,13 @@ void QtShell::FinishCloseIfDue() {
 }
 
 bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
+  // A new window starts with nothing of an earlier one.
+  menus_.clear();
+  menuActions_.clear();
+  checks_.clear();
+  toolbarActions_.clear();
+  toolBar_ = nullptr;
+  tray_ = nullptr;
   handlers_ = std::move(handlers);
   closed_ = false;
   frameGone_ = false;
@@ -278,7 +285,8 @@ void QtShell::CheckMenuItem(unsigned command, bool checked) {
   QAction* action = MenuAction(command);
   if (!action) return;
   checks_[command] = checked;
-  action->setCheckable(true);
+  // An unmarked item shows no empty box beside it; a marked one shows its check.
+  action->setCheckable(checked);
   action->setChecked(checked);
 }
 

@@ -1,0 +1,50 @@
+#include "flash/hex_record.h"
+
+#include "flash/hex_text.h"
+#include "flash/image_messages.h"
+
+namespace {
+
+constexpr std::size_t kDataStart = 9;  // after ":", LL, AAAA and TT
+
+}  // namespace
+
+DebuggerRecord ParseRecordForDebugger(std::string_view line) {
+  const std::string_view content = LineContent(line);
+  DebuggerRecord record;
+  if (content.size() < kDataStart) {
+    record.error = kRecordTooShortMessage;
+    return record;
+  }
+  const int count = HexByteAt(content, 1);
+  if (content.size() < kDataStart + 2 * static_cast<std::size_t>(count)) {
+    record.error = kRecordTooShortMessage;
+    return record;
+  }
+  record.count = count;
+  record.address = HexByteAt(content, 3) * 256 + HexByteAt(content, 5);
+  record.addressText = std::string(content.substr(3, 4));
+  record.isData = content[7] == '0' && content[8] == '0';
+  record.data.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < record.data.size(); ++i) {
+    record.data[i] = HexByteAt(content, kDataStart + 2 * i);
+  }
+  return record;
+}
+
+std::string FormatDumpRecord(std::uint16_t address, const DumpBlock& data) {
+  const auto high = static_cast<std::uint8_t>(address >> 8);
+  const auto low = static_cast<std::uint8_t>(address & 0xFF);
+  auto sum = static_cast<std::uint8_t>(kDumpRecordBytes + high + low);
+  std::string record = ":";
+  AppendHexByte(record, kDumpRecordBytes);
+  AppendHexByte(record, high);
+  AppendHexByte(record, low);
+  AppendHexByte(record, 0x00);
+  for (const std::uint8_t byte : data) {
+    AppendHexByte(record, byte);
+    sum = static_cast<std::uint8_t>(sum + byte);
+  }
+  AppendHexByte(record, static_cast<std::uint8_t>(0 - sum));
+  return record;
+}

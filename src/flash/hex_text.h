@@ -1,0 +1,18 @@
+// Hex fields of image lines: read one digit at a time with HexDigitValue (anything but
+// "0"-"9" and "A"-"F" reads 0), written upper-case as "%02X" would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The characters of `line` before its line end (the first LF).
+std::string_view LineContent(std::string_view line);
+
+// The byte of the two hex digits at `offset`; the caller has made sure both are there.
+std::uint8_t HexByteAt(std::string_view text, std::size_t offset);
+
+// "%02X" of `value` into out[0] and out[1].
+void PutHexByte(char* out, std::uint8_t value);
+void AppendHexByte(std::string& out, std::uint8_t value);

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "support/frame_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kMarker = 0xFFFF00FFu;  // a colour no artwork uses
+
+bool InCell(int x, int y) {
+  if (x < 10 || x >= 230 || y < 5) return false;
+  const int row = (y - 5) / 30;
+  return row < 9 && (y - 5) % 30 < 25;
+}
+
+class RendererTest : public test::FrameTest {
+ protected:
+  void SetGrid(int (*offset)(int row, int cell)) {
+    for (int r = 0; r < 9; ++r) {
+      for (int c = 0; c < 11; ++c) frame->m_nGrid[r][c] = offset(r, c);
+    }
+  }
+  // The screen's cell (r, c) shows the strip's tile at `offset`.
+  void ExpectTile(int r, int c, int offset) {
+    const platform::Bitmap& glyphs = *frame->m_hGlyphs;
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        ASSERT_EQ(shell.screen().pixel(10 + 20 * c + x, 5 + 30 * r + y), glyphs.pixel(offset + x, y))
+            << "cell " << r << "," << c << " pixel " << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST_F(RendererTest, EachCellShowsItsTileOverTheBackground) {
+  Start();
+  SetGrid([](int r, int c) { return ((r * 11 + c) % 66) * 20; });
+  frame->m_bRedrawBackground = true;
+  frame->RepaintWindow();
+
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 11; ++c) ExpectTile(r, c, ((r * 11 + c) % 66) * 20);
+  }
+  const platform::Bitmap& background = *frame->m_hBackground;
+  for (int y = 0; y < 286; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      if (!InCell(x, y)) {
+        ASSERT_EQ(shell.screen().pixel(x, y), background.pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(frame->m_bRedrawBackground);
+}
+
+TEST_F(RendererTest, ACellsOnlyPaintTouchesNothingOutsideTheCells) {
+  Start();
+  std::fill_n(shell.screen().data(), 240 * 286, kMarker);
+  SetGrid([](int, int c) { return (c + 1) * 20; });
+  frame->m_bRedrawBackground = false;
+  frame->RepaintWindow();
+
+  for (int y = 0; y < 286; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      if (!InCell(x, y)) {
+        ASSERT_EQ(shell.screen().pixel(x, y), kMarker) << x << "," << y;
+      }
+    }
+  }
+  for (int c = 0; c < 11; ++c) ExpectTile(4, c, (c + 1) * 20);
+  EXPECT_TRUE(frame->m_bRedrawBackground);
+
+  // The paint after it, as the system asks for one, draws the background again.
+  shell.SystemPaint();
+  EXPECT_EQ(shell.screen().pixel(0, 0), frame->m_hBackground->pixel(0, 0));
+}
+
+TEST_F(RendererTest, OffsetsAreTakenAsStored) {
+  Start();
+  struct Case {
+    int offset;
+    const char* glyph;
+  };
+  const Case cases[] = {{0, "blank"}, {20, "0"}, {220, "9"}, {260, "-"}, {280, "A"}, {1300, "z"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.glyph);
+    SetGrid([](int, int) { return 0; });
+    frame->m_nGrid[3][5] = c.offset;
+    frame->RepaintWindow();
+    ExpectTile(3, 5, c.offset);
+  }
+}
+
+TEST_F(RendererTest, AnOffsetPastTheStripShowsAnOpaqueBlackCell) {
+  Start();
+  SetGrid([](int, int) { return 0; });
+  frame->m_nGrid[8][10] = 1320;
+  frame->m_nGrid[0][0] = -20;
+  frame->RepaintWindow();
+  for (const auto& [x0, y0] : {std::pair{10 + 20 * 10, 5 + 30 * 8}, std::pair{10, 5}}) {
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(shell.screen().pixel(x0 + x, y0 + y), 0xFF000000u);
+    }
+  }
+  EXPECT_EQ(shell.screen().pixel(9, 4), frame->m_hBackground->pixel(9, 4));
+  EXPECT_EQ(shell.screen().pixel(239, 285), frame->m_hBackground->pixel(239, 285));
+}
+
+// --- The artwork -------------------------------------------------------------------
+
+struct Extent {
+  int minLevel = 255;
+  int maxLevel = 0;
+  double meanLevel = 0;
+};
+
+// Grey levels (the mean of the three channels) over a rectangle.
+Extent Levels(const platform::Bitmap& bitmap, int x0, int y0, int w, int h) {
+  Extent e;
+  double sum = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const std::uint32_t p = bitmap.pixel(x, y);
+      const int level = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+      e.minLevel = std::min(e.minLevel, level);
+      e.maxLevel = std::max(e.maxLevel, level);
+      sum += level;
+    }
+  }
+  e.meanLevel = sum / (w * h);
+  return e;
+}
+
+bool Near(std::uint32_t p, std::uint32_t rgb, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ThemeArt {
+  const char* name;
+  int background;
+  int strip;
+  std::uint32_t ground;                       // the tiles' ground
+  std::uint32_t ink;                          // the glyphs' colour
+  int minLevel, maxLevel, meanLow, meanHigh;  // the background's grey levels
+};
+
+class ArtworkTest : public ::testing::TestWithParam<ThemeArt> {};
+
+TEST_P(ArtworkTest, SizesAndColours) {
+  const ThemeArt& art = GetParam();
+  platform::ResourceBitmapSource source;
+  const platform::BitmapHandle background = source.LoadResource(art.background);
+  const platform::BitmapHandle strip = source.LoadResource(art.strip);
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(background->width(), 240);
+  ASSERT_EQ(background->height(), 286);
+  ASSERT_EQ(strip->width(), 1320);
+  ASSERT_EQ(strip->height(), 25);
+
+  // A textured panel, not a flat fill.
+  const Extent panel = Levels(*background, 0, 0, 240, 286);
+  EXPECT_GE(panel.minLevel, art.minLevel);
+  EXPECT_LE(panel.maxLevel, art.maxLevel);
+  EXPECT_GE(panel.meanLevel, art.meanLow);
+  EXPECT_LE(panel.meanLevel, art.meanHigh);
+  EXPECT_GE(panel.maxLevel - panel.minLevel, 12);
+
+  // The blank slots 0 and 12 are the bare ground; every other slot carries ink of the
+  // theme's colour, anti-aliased (levels between ground and ink), and no two are alike.
+  for (int slot : {0, 12}) {
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(strip->pixel(slot * 20 + x, y) & 0xFFFFFFu, art.ground);
+    }
+  }
+  for (int slot = 1; slot < 66; ++slot) {
+    if (slot == 12) continue;
+    SCOPED_TRACE(slot);
+    int inked = 0;
+    int between = 0;
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const std::uint32_t p = strip->pixel(slot * 20 + x, y) & 0xFFFFFFu;
+        if (Near(p, art.ink, 8))
+          ++inked;
+        else if (p != art.ground)
+          ++between;
+      }
+      // The tile's outer columns stay clear, so neighbouring cells never touch.
+      EXPECT_EQ(strip->pixel(slot * 20, y) & 0xFFFFFFu, art.ground);
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_GT(between, 0);
+    for (int other = 1; other < slot; ++other) {
+      if (other == 12) continue;
+      bool same = true;
+      for (int y = 0; y < 25 && same; ++y) {
+        for (int x = 0; x < 20 && same; ++x) same = strip->pixel(slot * 20 + x, y) == strip->pixel(other * 20 + x, y);
+      }
+      EXPECT_FALSE(same) << "slots " << other << " and " << slot;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ArtworkTest,
+                         ::testing::Values(ThemeArt{"Night", 122, 123, 0x000000, 0x45EBC2, 0, 0x40, 0, 0x18},
+                                           ThemeArt{"Day", 132, 134, 0xFFFFFF, 0x1B1447, 0xB0, 0xFF, 0xD6, 0xEA}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

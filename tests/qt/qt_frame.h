@@ -1,0 +1,126 @@
+// The Qt shell with its main window, for tests of the real widgets: a CMainFrame on the
+// Qt shell in a throwaway working folder and settings folder, or the bare shell with
+// handlers that record what reaches them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_shell.h"
+#include "support/headless_platform.h"
+
+namespace test {
+
+struct MessageSeen {
+  unsigned message;
+  std::uintptr_t wParam;
+  std::intptr_t lParam;
+};
+
+// Pumps the event loop until `done` holds or `timeoutMs` passes.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Runs `act` on the modal widget of type W once it is up (from inside its own loop).
+template <typename W>
+void WhenModal(std::function<void(W*)> act) {
+  auto* timer = new QTimer;
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), started] {
+    if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(widget);
+    } else if (started->elapsed() > 5000) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " appeared";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    }
+  });
+  timer->start(10);
+}
+
+class QtShellTest : public ::testing::Test {
+ protected:
+  // A bare window whose handlers record what the shell sends.
+  void CreateWindow() {
+    shell.CreateFrameWindow("Kelvane", {[this](platform::Canvas& canvas) {
+                                          ++paints;
+                                          if (paint) paint(canvas);
+                                        },
+                                        [this](unsigned command) {
+                                          commands.push_back(command);
+                                          if (onCommand) onCommand(command);
+                                        },
+                                        [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+                                          messages.push_back({message, wParam, lParam});
+                                        }});
+  }
+
+  platform::QtShell shell;
+  std::function<void(platform::Canvas&)> paint;
+  std::function<void(unsigned)> onCommand;
+  int paints = 0;
+  std::vector<unsigned> commands;
+  std::vector<MessageSeen> messages;
+};
+
+// A CMainFrame on the Qt shell.
+class QtFrameTest : public ::testing::Test {
+ protected:
+  QtFrameTest() : workingDir_(std::make_unique<ScopedWorkingDir>(dir.path())) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) previousConfigHome_ = old;
+    setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
+    // QSettings reads XDG_CONFIG_HOME once per process; every test has its own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configHome.path().string()));
+  }
+  ~QtFrameTest() override {
+    frame.reset();
+    if (previousConfigHome_) {
+      setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+  CMainFrame& Start() {
+    shell.SetOnWindowClosed([this] { frame.reset(); });
+    frame = std::make_unique<CMainFrame>(platform);
+    return *frame;
+  }
+
+  TempDir dir;
+  TempDir configHome;
+  platform::QtShell shell;
+  TestClock clock;
+  TestBitmapSource bitmaps;
+  platform::QtSettingsStore settings;
+  platform::PosixSerialPorts serialPorts;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  std::unique_ptr<CMainFrame> frame;
+
+ private:
+  std::unique_ptr<ScopedWorkingDir> workingDir_;
+  std::optional<std::string> previousConfigHome_;
+};
+
+}  // namespace test

@@ -1,0 +1,44 @@
+// A program the test starts and ends: its standard output read line by line, every wait
+// bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class ChildProcess {
+ public:
+  // Starts `argv[0]` (a path) with `argv`, this process's environment with `environment`
+  // ("NAME=value") laid over it, in `workingDir`. Standard error is inherited.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::filesystem::path& workingDir);
+  ~ChildProcess();  // a child still running is killed
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  bool Signal(int signal);
+  // The wait status once the child has ended, or nothing when `timeout` passed first.
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  // The next line of standard output (without its LF), or nothing at its end or timeout.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  int stdout_ = -1;
+  std::string pending_;
+  std::optional<int> status_;
+};
+
+// Waits until `pid` has a handler for `signal` installed, or `timeout` passes.
+bool WaitForSignalHandler(pid_t pid, int signal, std::chrono::milliseconds timeout);
+
+}  // namespace test
