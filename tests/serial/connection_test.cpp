@@ -7,19 +7,17 @@
 
 #include "platform/posix/posix_serial.h"
 #include "serial_frame_fixture.h"
+#include "support/grid_text.h"
 #include "support/refused_syscalls.h"
 
 namespace {
 
 using test::Block;
-using test::Sentence;
 using namespace std::chrono_literals;
 
 bool GridIsAllDashes(const CMainFrame& f) {
-  for (const auto& row : f.m_nGrid) {
-    for (const int cell : row) {
-      if (cell != 260) return false;
-    }
+  for (int row = 0; row < CMainFrame::kGridRows; ++row) {
+    if (test::RowText(f, row) != "-----------") return false;
   }
   return true;
 }
@@ -56,11 +54,11 @@ TEST_F(SerialConnectionTest, ConnectOpensTheLineAtTheBaudRateAndSendsTheGSentenc
 TEST_F(SerialConnectionTest, LiveBlocksReachTheGridAndTheStatusHeadsTheNextTitle) {
   CMainFrame& f = StartOn();
   ConnectAndTakeG();
-  ASSERT_TRUE(box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0") + Sentence("PQRVS,PAGE 2 ,OK,19200,1"))));
+  ASSERT_TRUE(
+      box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0") + test::NmeaSentence("PQRVS,PAGE 2 ,OK,19200,1"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(blockStatuses, std::vector<std::string>{"PAGE 2 "});
-  EXPECT_EQ(f.m_nGrid[0][0], CMainFrame::GlyphCode("A") * 20);
-  EXPECT_EQ(f.m_nGrid[0][10], CMainFrame::GlyphCode("C") * 20);
+  EXPECT_EQ(test::RowText(f, 0), "AIRTMP19.5C");
   EXPECT_EQ(f.m_strCaptureValue[0].substr(0, 22), "$IIXDR,C,19.5,C,AIRTMP");
   EXPECT_EQ(shell.title, "connected");  // the title was set when the connection opened
 
@@ -73,7 +71,7 @@ TEST_F(SerialConnectionTest, LiveBlocksReachTheGridAndTheStatusHeadsTheNextTitle
 TEST_F(SerialConnectionTest, ConnectAgainDisconnectsBlanksTheGridAndStopsTheReader) {
   CMainFrame& f = StartOn();
   ConnectAndTakeG();
-  ASSERT_TRUE(box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0"))));
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   ASSERT_FALSE(GridIsAllDashes(f));
 
@@ -88,7 +86,7 @@ TEST_F(SerialConnectionTest, ConnectAgainDisconnectsBlanksTheGridAndStopsTheRead
   EXPECT_EQ(f.m_hReadThread, nullptr);
 
   // The box goes on sending; nothing reaches the grid any more.
-  box->Send(Block(Sentence("IIXDR,C,88.8,C,AIRTMP0")));
+  box->Send(Block(test::NmeaSentence("IIXDR,C,88.8,C,AIRTMP0")));
   shell.RunUntil([] { return false; }, 200ms);
   EXPECT_EQ(blockStatuses.size(), 1u);
   EXPECT_TRUE(GridIsAllDashes(f));
@@ -180,7 +178,7 @@ TEST_F(SerialConnectionTest, APriorityThatCannotBeLoweredFailsTheConnectionAndEn
   if (shell.messages.empty()) GTEST_SKIP() << "no seccomp filters here";
   ExpectDisconnectedAfter({"Unable to set thread priority", "Unable to Initialize  the port"});
   // The box sends; no reader is left to take it.
-  box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0")));
+  box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0")));
   shell.RunUntil([] { return false; }, 200ms);
   EXPECT_TRUE(blockStatuses.empty());
 }
@@ -202,7 +200,7 @@ TEST_F(SerialConnectionTest, AHangUpEndsTheReaderAndTheNextConnectionWorksOnceTh
   ASSERT_TRUE(f.m_bConnected);
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_EQ(box->Receive(8, 2s), "$PQRVC,G");
-  ASSERT_TRUE(box->Send(Block(Sentence("PQRVS,BACK,OK,19200,1"))));
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("PQRVS,BACK,OK,19200,1"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(blockStatuses.back(), "BACK");
 }

@@ -4,11 +4,11 @@
 
 #include "serial/box_status.h"
 #include "serial_frame_fixture.h"
+#include "support/grid_text.h"
 
 namespace {
 
 using test::Block;
-using test::Sentence;
 using namespace std::chrono_literals;
 
 TEST(SerialBoxStatusTest, TakesTheTextUpToTheCommaOfTheStatusSentence) {
@@ -40,12 +40,12 @@ class SerialReceiveLoopTest : public test::SerialFrameTest {};
 TEST_F(SerialReceiveLoopTest, EachFullBlockIsDecodedAndPaintedOnceAndNoSoonerThanItsLastByte) {
   CMainFrame& f = StartOn();
   ConnectAndTakeG();
-  const std::string block = Block(Sentence("PQRVS,ONE,OK,19200,0000000001"));
+  const std::string block = Block(test::NmeaSentence("PQRVS,ONE,OK,19200,0000000001"));
   ASSERT_TRUE(box->Send(block.substr(0, 279)));
   shell.RunUntil([] { return false; }, 300ms);
   EXPECT_TRUE(blockStatuses.empty());
 
-  ASSERT_TRUE(box->Send(block.substr(279) + Block(Sentence("PQRVS,TWO,OK,19200,0000000002"))));
+  ASSERT_TRUE(box->Send(block.substr(279) + Block(test::NmeaSentence("PQRVS,TWO,OK,19200,0000000002"))));
   ASSERT_TRUE(RunUntilBlocks(2));
   EXPECT_EQ(blockStatuses, (std::vector<std::string>{"ONE", "TWO"}));
   // Only the cells were painted: the next paint draws the background again.
@@ -56,13 +56,14 @@ TEST_F(SerialReceiveLoopTest, AZeroByteEndsTheBlockText) {
   CMainFrame& f = StartOn();
   f.m_strBoxStatus = "OLD";
   ConnectAndTakeG();
-  std::string block = Block("$IIXDR,C,19.5,C,AIRTMP0*00 " + std::string(1, '\0') + Sentence("PQRVS,AFTER,OK,1,1"));
+  std::string block =
+      Block("$IIXDR,C,19.5,C,AIRTMP0*00 " + std::string(1, '\0') + test::NmeaSentence("PQRVS,AFTER,OK,1,1"));
   ASSERT_TRUE(box->Send(block));
   ASSERT_TRUE(RunUntilBlocks(1));
   // Neither the sentence before the zero (too close to the text's end) nor the status
   // after it counts.
   EXPECT_EQ(blockStatuses, std::vector<std::string>{""});
-  EXPECT_EQ(f.m_nGrid[0][0], 260);
+  EXPECT_EQ(test::RowText(f, 0), "-----------");
 }
 
 TEST_F(SerialReceiveLoopTest, GarbageAndZeroBytesAreTakenBlockByBlockWithoutHarm) {
@@ -73,7 +74,7 @@ TEST_F(SerialReceiveLoopTest, GarbageAndZeroBytesAreTakenBlockByBlockWithoutHarm
   for (std::size_t i = serial::kBlockSize * 3; i < noise.size(); ++i) noise[i] = static_cast<char>(random());
   ASSERT_TRUE(box->Send(noise));
   ASSERT_TRUE(RunUntilBlocks(6));
-  ASSERT_TRUE(box->Send(Block(Sentence("PQRVS,FINE,OK,19200,1"))));
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("PQRVS,FINE,OK,19200,1"))));
   ASSERT_TRUE(RunUntilBlocks(7));
   EXPECT_EQ(blockStatuses.back(), "FINE");
   EXPECT_TRUE(f.m_bConnected);
@@ -85,7 +86,7 @@ TEST_F(SerialReceiveLoopTest, AReaderStartedWhileTheFlashToolHoldsThePortEndsAtO
   f.m_bPortBusy = 1;
   ConnectAndTakeG();
   ASSERT_TRUE(ReaderEnds());
-  ASSERT_TRUE(box->Send(Block(Sentence("PQRVS,IGNORED,OK,1,1"))));
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("PQRVS,IGNORED,OK,1,1"))));
   shell.RunUntil([] { return false; }, 200ms);
   EXPECT_TRUE(blockStatuses.empty());
   // It was looked at only then: a later change does not bring the reader back.
@@ -98,10 +99,10 @@ TEST_F(SerialReceiveLoopTest, ThePageShownWhenABlockArrivesDecidesWhatItShows) {
   CMainFrame& f = StartOn();
   ConnectAndTakeG();
   shell.SendCommand(res::kCmdPageMtwDbt);
-  ASSERT_TRUE(box->Send(Block(Sentence("SDDBT,0032.8,f,0010.0,M,0005.4,F"))));
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("SDDBT,0032.8,f,0010.0,M,0005.4,F"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(f.m_strCaptureValue[4].substr(0, 33), "$SDDBT,0032.8,f,0010.0,M,0005.4,F");
-  EXPECT_EQ(f.m_nGrid[3][0], CMainFrame::GlyphCode("D") * 20);
+  EXPECT_EQ(test::RowText(f, 3), "Depth0010.0");
 }
 
 }  // namespace

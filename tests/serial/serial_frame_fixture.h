@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,20 +13,12 @@
 #include "resources.h"
 #include "serial/reader_thread.h"
 #include "support/frame_fixture.h"
+#include "support/nmea.h"
 #include "support/pty_peer.h"
 
 namespace test {
 
 using namespace std::chrono_literals;
-
-// An NMEA sentence with its checksum and line end: "$" body "*" checksum CR LF.
-inline std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (const char c : body) sum ^= static_cast<unsigned char>(c);
-  char checksum[3];
-  std::snprintf(checksum, sizeof checksum, "%02X", sum);
-  return "$" + body + "*" + checksum + "\r\n";
-}
 
 // `text` padded with blanks to one block.
 inline std::string Block(const std::string& text) {

@@ -24,6 +24,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kSendInterval = std::chrono::milliseconds(2);
 
 struct Options {
   std::string link;
@@ -157,9 +158,11 @@ int Run(const Options& options) {
       due -= static_cast<std::int64_t>(count);
     }
 
-    // Sleep until the next byte is due, something arrives or a signal comes; a silent box
-    // still looks at its line's settings now and then.
-    Clock::time_point wake = rate > 0 ? pacer.NextDue() : now + std::chrono::milliseconds(100);
+    // Sleep until the next bytes are due (a few milliseconds' worth at a time, as a UART's
+    // buffer hands them on), something arrives or a signal comes; a silent box still looks
+    // at its line's settings now and then.
+    Clock::time_point wake =
+        rate > 0 ? std::max(pacer.NextDue(), now + kSendInterval) : now + std::chrono::milliseconds(100);
     if (hangup) wake = std::min(wake, *hangup);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), Clock::duration{}));
     pollfd fds[2] = {{line->fd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};

@@ -8,7 +8,8 @@ namespace boxsim {
 namespace {
 
 // The transducers of "$IIXDR,": type, unit, the 7-character name whose last character is
-// the transducer's number in hexadecimal, and how its value is written.
+// the transducer's number in hexadecimal, and how its value is written: four or five
+// characters, so that the six the display takes are the value, its comma and the unit.
 struct Transducer {
   char type;
   char unit;
@@ -17,12 +18,12 @@ struct Transducer {
 };
 
 constexpr Transducer kTransducers[BoatModel::kTransducers] = {
-    {'C', 'C', "AIRTMP0", "%.1f"}, {'C', 'C', "WATTMP1", "%.1f"}, {'P', 'B', "BAROMB2", "%.3f"},
-    {'H', 'P', "HUMIDY3", "%.0f"}, {'U', 'V', "BATTVL4", "%.1f"}, {'T', 'R', "ENGRPM5", "%.0f"},
-    {'P', 'B', "OILPRS6", "%.1f"}, {'V', 'P', "FUELLV7", "%.0f"}, {'C', 'C', "COOLNT8", "%.1f"},
-    {'A', 'D', "RUDDER9", "%.1f"}, {'A', 'D', "TRIMTBA", "%.1f"}, {'A', 'D', "HEELANB", "%.1f"},
-    {'A', 'D', "PITCHAC", "%.1f"}, {'V', 'P', "BILGELD", "%.0f"}, {'I', 'A', "ALTAMPE", "%.1f"},
-    {'U', 'V', "SOLARVF", "%.1f"},
+    {'C', 'C', "AIRTMP0", "%04.1f"}, {'C', 'C', "WATTMP1", "%04.1f"}, {'P', 'B', "BAROMB2", "%.3f"},
+    {'H', 'P', "HUMIDY3", "%04.1f"}, {'U', 'V', "BATTVL4", "%04.1f"}, {'T', 'R', "ENGRPM5", "%04.0f"},
+    {'P', 'B', "OILPRS6", "%04.1f"}, {'V', 'P', "FUELLV7", "%04.1f"}, {'C', 'C', "COOLNT8", "%04.1f"},
+    {'A', 'D', "RUDDER9", "%04.1f"}, {'A', 'D', "TRIMTBA", "%04.1f"}, {'A', 'D', "HEELANB", "%04.1f"},
+    {'A', 'D', "PITCHAC", "%04.1f"}, {'V', 'P', "BILGELD", "%04.1f"}, {'I', 'A', "ALTAMPE", "%04.1f"},
+    {'U', 'V', "SOLARVF", "%04.1f"},
 };
 
 // The cycle: the sixteen transducers, then these.
