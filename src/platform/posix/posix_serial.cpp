@@ -253,6 +253,7 @@ int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
 
 SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Clock::time_point deadline) {
   int previous = -1;
+  Clock::time_point lastProgress{};
   microseconds pause{0};
   while (true) {
     const int queued = QueuedIn();
@@ -265,11 +266,16 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
       result = PollDevice(POLLIN, deadline);
     } else {
       // poll() would report the bytes already queued at once. They come one byte time
-      // apart: sleep until the missing ones are due, in finer steps near the end; while
-      // none come, back off, so that a stalled line costs nothing.
+      // apart: sleep until all but the last are due, then look in quarter byte times;
+      // once none has come for two byte times the line has stalled, and the pauses grow,
+      // so that a stalled line costs nothing.
+      const microseconds byteTime = ByteTime();
       const std::size_t missing = count - static_cast<std::size_t>(queued);
       if (queued > previous) {
-        pause = missing > 2 ? ByteTime() * static_cast<long>(missing) : ByteTime() / 4;
+        lastProgress = now;
+        pause = missing > 1 ? byteTime * static_cast<long>(missing - 1) : byteTime / 4;
+      } else if (now - lastProgress < 2 * byteTime) {
+        pause = byteTime / 4;
       } else {
         pause *= 2;
       }
