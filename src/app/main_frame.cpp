@@ -2,6 +2,7 @@
 
 #include "decode/page_keys.h"
 #include "resources.h"
+#include "serial/reader_thread.h"
 
 namespace {
 constexpr int kBackgroundWidth = 240;
@@ -60,6 +61,8 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
 }
 
 CMainFrame::~CMainFrame() {
+  // The reader ends first: no block may reach a record that is going away.
+  ClosePort();
   // A recording still running when the program ends keeps every record written.
   if (m_bRecording) StopRecording();
   m_wndCommandBar = false;

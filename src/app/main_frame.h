@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
+
+namespace serial {
+class ReaderThread;
+}
 
 class CMainFrame {
  public:
@@ -86,6 +89,23 @@ class CMainFrame {
   bool WriteCaptureRecord();
   void CaptureTrigger();
 
+  // Serial port connection (command 143). ClosePort stops the reader, then closes m_hPort;
+  // false when no port was open.
+  void OnConnect();
+  bool OpenPort(const std::string& name);
+  bool ClosePort();
+  // The UI thread's part of each received block: status text, decoding, paint, capture.
+  void TakeBlock(const std::string& block);
+
+  // Box command sentences (commands 120 and 176, and the G sentence). SendBoxCommand
+  // returns 0, the system error code of a failed write, or 1 for a bad or missing reply;
+  // with `awaitReply` the 4 bytes at data + 3 must be readable, as the reply is compared
+  // with them.
+  int SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply);
+  void OnBoxCommandN();
+  void OnBoxCommandS();
+  void SendBoxCommandG();
+
   // "SAVE ..." (command 144): chooses the capture log path or a flash dump file.
   void OnSave();
 
@@ -94,8 +114,8 @@ class CMainFrame {
   std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
   std::array<std::string, kCaptureEntries> m_strCaptureValue{};
   std::int32_t m_nCaptureCount = 0;
-  std::unique_ptr<platform::SerialDevice> m_hPort;  // null: no port
-  std::thread m_hReadThread;                        // the reader thread, when one runs
+  std::unique_ptr<platform::SerialDevice> m_hPort;      // null: no port
+  std::unique_ptr<serial::ReaderThread> m_hReadThread;  // the reader of m_hPort, if any
   std::string m_strCapturePath;
   std::string m_strFlashSavePath;
   std::string m_strBoxStatus;
@@ -129,6 +149,10 @@ class CMainFrame {
   void ApplyTheme(const Theme& theme);
   // Closes the capture log; false when the close reported an error.
   bool CloseCaptureFile();
+  // A message box with an OK button.
+  void ShowMessage(const std::string& text, const std::string& caption);
+  // Writes one 8-byte box sentence, with its message on failure.
+  void SendBoxSentence(const char* sentence);
 
   platform::Platform& platform_;
 };

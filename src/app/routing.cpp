@@ -47,6 +47,9 @@ const std::map<unsigned, CommandHandler>& CommandRoutes() {
       {res::kIdOk, [](CMainFrame& f) { f.OnOK(); }},
       {res::kCmdSave, [](CMainFrame& f) { f.OnSave(); }},
       {res::kCmdRecord, [](CMainFrame& f) { f.OnRecord(); }},
+      {res::kCmdConnect, [](CMainFrame& f) { f.OnConnect(); }},
+      {res::kCmdBoxNextPage, [](CMainFrame& f) { f.OnBoxCommandN(); }},
+      {res::kCmdBoxSetDisplay, [](CMainFrame& f) { f.OnBoxCommandS(); }},
   };
   return routes;
 }

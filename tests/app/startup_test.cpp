@@ -21,7 +21,7 @@ TEST_F(StartupTest, RecordAfterStartUp) {
   EXPECT_EQ(f.m_bPageChecked, (std::array<std::int32_t, 5>{1, 0, 0, 0, 0}));
   EXPECT_EQ(f.m_bPortBusy, 0);
   EXPECT_EQ(f.m_hPort, nullptr);
-  EXPECT_FALSE(f.m_hReadThread.joinable());
+  EXPECT_EQ(f.m_hReadThread, nullptr);
   EXPECT_FALSE(f.m_bConnected);
   EXPECT_FALSE(f.m_bRecording);
   EXPECT_TRUE(f.m_bRedrawBackground);

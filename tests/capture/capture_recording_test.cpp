@@ -62,7 +62,7 @@ std::string EmptyRecord(std::int64_t time, std::size_t number) {
   gmtime_r(&t, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
-  char numberText[16];
+  char numberText[24];
   std::snprintf(numberText, sizeof numberText, "%08zu", number);
   return std::string(stamp) + "," + numberText + ",";
 }

@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <set>
 
 #include "qt_frame.h"
 
@@ -66,9 +67,11 @@ TEST_F(CommandBarTest, CheckMarksAreTheProgramsToSet) {
   QAction* baud9600 = shell.MenuAction(184);
   EXPECT_TRUE(com8->isCheckable());
   EXPECT_TRUE(com8->isChecked());
-  EXPECT_TRUE(baud9600->isCheckable());
   EXPECT_FALSE(baud9600->isChecked());
-  EXPECT_FALSE(shell.MenuAction(143)->isCheckable());
+  EXPECT_FALSE(baud9600->isCheckable());  // an unmarked item shows no box
+  shell.CheckMenuItem(153, false);
+  EXPECT_FALSE(com8->isChecked());
+  shell.CheckMenuItem(153, true);
 
   // A click does not move a mark by itself; the command decides.
   com8->trigger();
@@ -163,6 +166,48 @@ TEST_F(CommandBarTest, TheUsualKeysReachTheEditCommandsAndHelp) {
   ASSERT_TRUE(trigger(QKeySequence::HelpContents));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].message, 0x0053u);
+}
+
+}  // namespace
+
+namespace {
+
+class FrameCommandBarTest : public test::QtFrameTest {};
+
+TEST_F(FrameCommandBarTest, TheStartedWindowCarriesMenu200WithTheFirstStartMarks) {
+  Start();
+  ExpectMenu(shell.window()->menuBar()->actions(), res::MainMenu(), "");
+  std::set<unsigned> checked;
+  for (unsigned command :
+       {143u, 144u, 145u, 101u, 146u, 147u, 148u, 149u, 150u, 151u, 152u, 153u, 182u, 183u, 184u, 185u, 154u,
+        155u, 158u, 157u, 165u, 160u, 159u, 161u, 162u, 163u, 119u, 118u, 166u, 181u, 187u, 179u, 180u, 57664u}) {
+    QAction* action = shell.MenuAction(command);
+    ASSERT_NE(action, nullptr) << command;
+    if (action->isChecked()) checked.insert(command);
+  }
+  // "IIXDR0_8", "COM 8", "9600", "1 SEC" and "Day".
+  EXPECT_EQ(checked, (std::set<unsigned>{119, 153, 184, 154, 179}));
+  ASSERT_EQ(shell.toolBar()->actions().size(), 3);
+}
+
+TEST_F(FrameCommandBarTest, ASettingsCommandFromTheMenuMovesItsMark) {
+  CMainFrame& f = Start();
+  shell.MenuAction(res::kCmdCom1 + 2)->trigger();  // "COM 3"
+  ASSERT_TRUE(ProcessEventsUntil([&] { return f.m_nComPort == 2; }));
+  EXPECT_EQ(f.m_strPortName, "COM3:");
+  EXPECT_TRUE(shell.MenuAction(res::kCmdCom1 + 2)->isChecked());
+  EXPECT_FALSE(shell.MenuAction(res::kCmdCom8)->isChecked());
+  // The rebuilt bar still has exactly one set of menus and buttons.
+  EXPECT_EQ(shell.window()->menuBar()->actions().size(), 3);
+  EXPECT_EQ(shell.toolBar()->actions().size(), 3);
+}
+
+TEST_F(FrameCommandBarTest, ExitFromTheMenuClosesAndDestroysTheWindowObject) {
+  Start();
+  shell.MenuAction(res::kCmdExit)->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));
+  EXPECT_FALSE(shell.window()->isVisible());
+  EXPECT_EQ(shell.trayIcon(), nullptr);
 }
 
 }  // namespace

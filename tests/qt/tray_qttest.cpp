@@ -1,5 +1,6 @@
 #include <QSystemTrayIcon>
 
+#include "platform/qt/screen_widget.h"
 #include "qt_frame.h"
 
 namespace {
@@ -50,6 +51,31 @@ TEST_F(TrayTest, RemovingTakesTheIconAwayOnce) {
   EXPECT_EQ(shell.trayIcon(), nullptr);
   EXPECT_FALSE(shell.RemoveTrayIcon(121));
   EXPECT_TRUE(shell.AddTrayIcon(Request()));
+}
+
+}  // namespace
+
+namespace {
+
+class FrameTrayTest : public test::QtFrameTest {};
+
+TEST_F(FrameTrayTest, ATapOnTheIconBringsTheHiddenWindowBackPaintedInFull) {
+  CMainFrame& f = Start();
+  ASSERT_NE(shell.trayIcon(), nullptr);
+  EXPECT_EQ(shell.trayIcon()->toolTip(), "Kelvane ");
+  shell.window()->showMinimized();
+  shell.window()->hide();
+  // The frame buffer loses its picture; only a full paint brings it back.
+  shell.screen()->frameBuffer().setPixel(0, 0, 0xFFFF00FFu);
+
+  emit shell.trayIcon()->activated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(shell.window()->isVisible());
+
+  emit shell.trayIcon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(shell.window()->isVisible());
+  EXPECT_FALSE(shell.window()->isMinimized());
+  EXPECT_EQ(shell.screen()->frameBuffer().pixel(0, 0), f.m_hBackground->pixel(0, 0));
+  EXPECT_EQ(shell.screen()->grab().toImage().pixel(0, 0), f.m_hBackground->pixel(0, 0));
 }
 
 }  // namespace

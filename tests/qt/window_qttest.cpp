@@ -1,4 +1,6 @@
+#include <QDialog>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -151,6 +153,51 @@ TEST_F(WindowTest, TasksPostedFromAnotherThreadRunOnTheUiThread) {
   EXPECT_EQ(ran.load(), 0);  // only once the event loop runs
   ASSERT_TRUE(ProcessEventsUntil([&] { return ran.load() == 50; }));
   EXPECT_TRUE(onUiThread.load());
+}
+
+}  // namespace
+
+namespace {
+
+class ThemeWindowTest : public test::QtFrameTest {};
+
+TEST_F(ThemeWindowTest, TheDayAndNightCommandsRepaintTheWindowInTheirColours) {
+  CMainFrame& f = Start();
+  shell.screen()->SetZoom(2);
+  platform::ResourceBitmapSource resources;
+  struct Case {
+    unsigned command;
+    int background;
+    int glyphs;
+  };
+  for (const Case& c : {Case{res::kCmdDisplayNight, 122, 123}, Case{res::kCmdDisplayDay, 132, 134}}) {
+    SCOPED_TRACE(c.command);
+    f.OnCommand(c.command);
+    const QImage shown = shell.screen()->grab().toImage();
+    const platform::BitmapHandle background = resources.LoadResource(c.background);
+    const platform::BitmapHandle glyphs = resources.LoadResource(c.glyphs);
+    // The frame, and a "-" cell of the blank grid (a page change clears it to blanks).
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{239, 285}, std::pair{5, 140}, std::pair{120, 32}}) {
+      EXPECT_EQ(shown.pixel(2 * x + 1, 2 * y), background->pixel(x, y)) << x << "," << y;
+    }
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        ASSERT_EQ(shown.pixel(2 * (10 + 20 * 3 + x), 2 * (5 + 30 * 2 + y)), glyphs->pixel(f.m_nGrid[2][3] + x, y));
+      }
+    }
+  }
+}
+
+TEST_F(ThemeWindowTest, TheAboutCommandRunsTheAboutBoxOverTheWindow) {
+  CMainFrame& f = Start();
+  QWidget* owner = nullptr;
+  test::WhenModal<QDialog>([&](QDialog* about) {
+    owner = about->parentWidget();
+    about->findChild<QPushButton*>()->click();
+  });
+  EXPECT_TRUE(f.OnCommand(res::kCmdAbout));
+  EXPECT_EQ(owner, shell.window());
+  EXPECT_TRUE(shell.window()->isVisible());
 }
 
 }  // namespace

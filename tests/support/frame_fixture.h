@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/main_frame.h"
-#include "platform/posix/posix_serial.h"
 #include "platform/qt/qt_settings_store.h"
 #include "support/headless_platform.h"
+#include "support/test_serial_ports.h"
 
 namespace test {
 
@@ -34,7 +34,7 @@ class FrameTest : public ::testing::Test {
   TestClock clock;
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
-  platform::PosixSerialPorts serialPorts;
+  TestSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
 

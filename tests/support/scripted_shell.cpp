@@ -82,6 +82,7 @@ void ScriptedShell::SetWindowText(const std::string& newTitle) {
 
 void ScriptedShell::RepaintNow() {
   ++repaints;
+  if (onRepaint) onRepaint();
   SystemPaint();
 }
 

@@ -34,6 +34,9 @@ class ScriptedShell : public platform::Shell {
   void AnswerQuestions(std::initializer_list<platform::MessageResult> answers);
   // Called with every message box as it is shown; lets a test act while it is open.
   std::function<void(const MessageRecord&)> onMessageBox;
+  // Called by every RepaintNow before the paint; lets a test look at the record as it is
+  // painted.
+  std::function<void()> onRepaint;
   // Answers for the next file dialogs; with none left the dialog is cancelled.
   void AnswerFileDialog(platform::FileDialogResult result);
   bool refuseFrameWindow = false;

@@ -14,6 +14,28 @@
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 
+namespace {
+
+// Tells (in the kelvane.startup category) when the gauge screen first reaches the display.
+class FirstPaintLog final : public QObject {
+ public:
+  explicit FirstPaintLog(const QElapsedTimer& sinceStart) : sinceStart_(sinceStart) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == "gaugeScreen") {
+      qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart_.elapsed()));
+      QCoreApplication::instance()->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  const QElapsedTimer& sinceStart_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
@@ -48,10 +70,11 @@ int main(int argc, char** argv) {
     QApplication::quit();
   });
 
+  FirstPaintLog firstPaint(sinceStart);
+  if (lcStartup().isDebugEnabled()) application.installEventFilter(&firstPaint);
   if (!app.InitInstance()) return 1;
   // SIGTERM and SIGINT close the window, as the user would.
   platform::TerminationSignals terminationSignals([&shell] { shell.CloseWindow(); });
-  qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart.elapsed()));
   const int result = QApplication::exec();
   app.DestroyMainWindow();
   return result;

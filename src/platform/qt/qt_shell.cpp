@@ -285,7 +285,8 @@ void QtShell::CheckMenuItem(unsigned command, bool checked) {
   QAction* action = MenuAction(command);
   if (!action) return;
   checks_[command] = checked;
-  action->setCheckable(true);
+  // An unmarked item shows no empty box beside it; a marked one shows its check.
+  action->setCheckable(checked);
   action->setChecked(checked);
 }
 

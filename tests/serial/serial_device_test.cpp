@@ -1,5 +1,3 @@
-#include "platform/posix/posix_serial.h"
-
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/posix/posix_serial.h"
 #include "support/pty_peer.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +15,7 @@ using namespace std::chrono_literals;
 using platform::SerialDevice;
 using Clock = std::chrono::steady_clock;
 
-class PosixSerialTest : public ::testing::Test {
+class SerialDeviceTest : public ::testing::Test {
  protected:
   std::unique_ptr<SerialDevice> OpenConfigured(int baudRate = 19200) {
     auto device = ports.Open(peer.devicePath());
@@ -28,7 +27,7 @@ class PosixSerialTest : public ::testing::Test {
   test::PtyPeer peer;
 };
 
-TEST_F(PosixSerialTest, OpensOnlyTerminalsThatExist) {
+TEST_F(SerialDeviceTest, OpensOnlyTerminalsThatExist) {
   test::TempDir dir;
   std::ofstream(dir.File("plain.txt")) << "not a line";
   for (const std::string& path : {std::string(), std::string("/dev/kelvane-no-such-port"), dir.File("plain.txt"),
@@ -38,7 +37,7 @@ TEST_F(PosixSerialTest, OpensOnlyTerminalsThatExist) {
   EXPECT_NE(ports.Open(peer.devicePath()), nullptr);
 }
 
-TEST_F(PosixSerialTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+TEST_F(SerialDeviceTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
   auto first = ports.Open(peer.devicePath());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(ports.Open(peer.devicePath()), nullptr);
@@ -46,7 +45,7 @@ TEST_F(PosixSerialTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
   EXPECT_NE(ports.Open(peer.devicePath()), nullptr);
 }
 
-TEST_F(PosixSerialTest, ConfiguresRawEightBitsNoParityOneStopBitNoFlowControl) {
+TEST_F(SerialDeviceTest, ConfiguresRawEightBitsNoParityOneStopBitNoFlowControl) {
   struct Case {
     int rate;
     speed_t speed;
@@ -67,7 +66,7 @@ TEST_F(PosixSerialTest, ConfiguresRawEightBitsNoParityOneStopBitNoFlowControl) {
   }
 }
 
-TEST_F(PosixSerialTest, EveryByteValuePassesUnchangedBothWays) {
+TEST_F(SerialDeviceTest, EveryByteValuePassesUnchangedBothWays) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   std::string all;
@@ -83,7 +82,7 @@ TEST_F(PosixSerialTest, EveryByteValuePassesUnchangedBothWays) {
   EXPECT_EQ(peer.Receive(all.size(), 2s), all);
 }
 
-TEST_F(PosixSerialTest, RatesTermiosCannotSetFailAndKeepTheLineAsItWas) {
+TEST_F(SerialDeviceTest, RatesTermiosCannotSetFailAndKeepTheLineAsItWas) {
   auto device = OpenConfigured(4800);
   ASSERT_NE(device, nullptr);
   for (const int rate : {12345, 0, -9600, 9601}) {
@@ -93,7 +92,7 @@ TEST_F(PosixSerialTest, RatesTermiosCannotSetFailAndKeepTheLineAsItWas) {
   }
 }
 
-TEST_F(PosixSerialTest, ModemLinesAndBreakOnAPseudoTerminalDoNotFail) {
+TEST_F(SerialDeviceTest, ModemLinesAndBreakOnAPseudoTerminalDoNotFail) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   EXPECT_TRUE(device->SetRts(true));
@@ -102,7 +101,7 @@ TEST_F(PosixSerialTest, ModemLinesAndBreakOnAPseudoTerminalDoNotFail) {
   EXPECT_TRUE(device->SetBreak(false));
 }
 
-TEST_F(PosixSerialTest, ReadReturnsWhatIsBufferedWithoutWaiting) {
+TEST_F(SerialDeviceTest, ReadReturnsWhatIsBufferedWithoutWaiting) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   std::uint8_t buffer[64];
@@ -118,7 +117,7 @@ TEST_F(PosixSerialTest, ReadReturnsWhatIsBufferedWithoutWaiting) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "DBT,");
 }
 
-TEST_F(PosixSerialTest, StaleBytesAreDroppedAtOpen) {
+TEST_F(SerialDeviceTest, StaleBytesAreDroppedAtOpen) {
   ASSERT_NE(OpenConfigured(), nullptr);  // opened and closed again
   ASSERT_TRUE(peer.Send("stale bytes from before"));
   std::this_thread::sleep_for(20ms);
@@ -127,7 +126,7 @@ TEST_F(PosixSerialTest, StaleBytesAreDroppedAtOpen) {
   EXPECT_EQ(device->QueuedIn(), 0);
 }
 
-TEST_F(PosixSerialTest, WaitForInputCollectsBytesThatArriveInPieces) {
+TEST_F(SerialDeviceTest, WaitForInputCollectsBytesThatArriveInPieces) {
   auto device = OpenConfigured(19200);
   ASSERT_NE(device, nullptr);
   std::thread box([this] {
@@ -141,7 +140,7 @@ TEST_F(PosixSerialTest, WaitForInputCollectsBytesThatArriveInPieces) {
   EXPECT_EQ(device->QueuedIn(), 280);
 }
 
-TEST_F(PosixSerialTest, WaitForInputEndsAtItsDeadline) {
+TEST_F(SerialDeviceTest, WaitForInputEndsAtItsDeadline) {
   auto device = OpenConfigured(19200);
   ASSERT_NE(device, nullptr);
   for (const std::string& queued : {std::string(), std::string("only ten..")}) {
@@ -154,7 +153,7 @@ TEST_F(PosixSerialTest, WaitForInputEndsAtItsDeadline) {
   }
 }
 
-TEST_F(PosixSerialTest, WakeEndsAWaitOnAnotherThreadAndEveryLaterOne) {
+TEST_F(SerialDeviceTest, WakeEndsAWaitOnAnotherThreadAndEveryLaterOne) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(peer.Send("partial"));
@@ -167,7 +166,7 @@ TEST_F(PosixSerialTest, WakeEndsAWaitOnAnotherThreadAndEveryLaterOne) {
   EXPECT_EQ(device->WaitForInput(280, Clock::now() + 30s), SerialDevice::WaitResult::Woken);
 }
 
-TEST_F(PosixSerialTest, AHangUpFailsWaitsReadsAndWrites) {
+TEST_F(SerialDeviceTest, AHangUpFailsWaitsReadsAndWrites) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   SerialDevice::WaitResult result = SerialDevice::WaitResult::Ready;
@@ -183,7 +182,7 @@ TEST_F(PosixSerialTest, AHangUpFailsWaitsReadsAndWrites) {
   EXPECT_FALSE(device->SetTimeouts({}));
 }
 
-TEST_F(PosixSerialTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {
+TEST_F(SerialDeviceTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {
   auto device = OpenConfigured(57600);
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(device->SetTimeouts({1ms, 100ms, 1ms, 100ms}));
@@ -206,7 +205,7 @@ TEST_F(PosixSerialTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {
   EXPECT_EQ(device->Read(buffer, sizeof buffer), 5);
 }
 
-TEST_F(PosixSerialTest, AWriteThatTheFarEndNeverTakesEndsAtItsBound) {
+TEST_F(SerialDeviceTest, AWriteThatTheFarEndNeverTakesEndsAtItsBound) {
   auto device = OpenConfigured(19200);
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(device->SetTimeouts({0ms, 0ms, 0ms, 200ms}));
@@ -218,7 +217,7 @@ TEST_F(PosixSerialTest, AWriteThatTheFarEndNeverTakesEndsAtItsBound) {
   EXPECT_LT(took, 3s);
 }
 
-TEST_F(PosixSerialTest, TheTransmitQueueOfAPseudoTerminalIsAlwaysDrained) {
+TEST_F(SerialDeviceTest, TheTransmitQueueOfAPseudoTerminalIsAlwaysDrained) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   const std::uint8_t sentence[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'G'};
@@ -227,7 +226,7 @@ TEST_F(PosixSerialTest, TheTransmitQueueOfAPseudoTerminalIsAlwaysDrained) {
   EXPECT_EQ(device->QueuedOut(), 0);
 }
 
-TEST_F(PosixSerialTest, NegativeTimeOutsAreRefused) {
+TEST_F(SerialDeviceTest, NegativeTimeOutsAreRefused) {
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->SetTimeouts({-1ms, 0ms, 10ms, 1000ms}));

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "serial_frame_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class SerialBoxCommandTest : public test::SerialFrameTest {
+ protected:
+  // SendBoxCommand with acknowledgement, the box answering `reply` once it has the bytes.
+  int SendAnswered(const std::string& data, const std::string& reply) {
+    std::thread answer([&] {
+      if (box->Receive(data.size(), 2s) == data && !reply.empty()) box->Send(reply);
+    });
+    const int result =
+        frame->SendBoxCommand(reinterpret_cast<const std::uint8_t*>(data.data()), static_cast<int>(data.size()), true);
+    answer.join();
+    return result;
+  }
+};
+
+TEST_F(SerialBoxCommandTest, TheToolbarCommandsPutExactlyTheirSentenceOnTheWireAndRepaint) {
+  StartOn();
+  ConnectAndTakeG();
+  for (const auto& [command, sentence] :
+       {std::pair{res::kCmdBoxNextPage, "$PQRVC,N"}, std::pair{res::kCmdBoxSetDisplay, "$PQRVC,S"}}) {
+    const int repaints = shell.repaints;
+    shell.SendCommand(command);
+    EXPECT_EQ(box->Receive(100, 300ms), sentence);
+    EXPECT_EQ(shell.repaints, repaints + 1);
+    EXPECT_TRUE(frame->m_bRedrawBackground);
+  }
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(SerialBoxCommandTest, WhileDisconnectedTheSendersDoNothing) {
+  StartOn();
+  ConnectAndTakeG();
+  Connect();  // disconnects
+  shell.messages.clear();
+  const int repaints = shell.repaints;
+  shell.SendCommand(res::kCmdBoxNextPage);
+  shell.SendCommand(res::kCmdBoxSetDisplay);
+  frame->SendBoxCommandG();
+  EXPECT_EQ(shell.repaints, repaints);
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_EQ(box->Receive(100, 200ms), "");
+}
+
+TEST_F(SerialBoxCommandTest, AFailedWriteShowsItsErrorCodeAndStillRepaints) {
+  StartOn();
+  ConnectAndTakeG();
+  box->HangUp();
+  const int repaints = shell.repaints;
+  shell.SendCommand(res::kCmdBoxSetDisplay);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Unable to write to serial port: code =5"});
+  EXPECT_EQ(shell.messages[0].caption, "Error");
+  EXPECT_EQ(shell.repaints, repaints + 1);
+}
+
+TEST_F(SerialBoxCommandTest, TheReplyOfAnAcknowledgedWriteDecides) {
+  StartOn();
+  ConnectAndTakeG();
+  const std::string record = ":10010000214601360121470136007EFE09D2190140\r\n";
+  struct Case {
+    const char* what;
+    std::string reply;
+    int result;
+  };
+  for (const Case& c : {Case{"two hashes", "##\x01\x02\x03\x04", 0}, Case{"bytes 3 to 6 echoed", "0100zz", 0},
+                        Case{"bytes 0 to 3 echoed", ":100zz", 1}, Case{"one hash", "#x0100", 1},
+                        Case{"zero bytes", std::string(6, '\0'), 1}}) {
+    EXPECT_EQ(SendAnswered(record, c.reply), c.result) << c.what;
+  }
+}
+
+TEST_F(SerialBoxCommandTest, BytesQueuedBeforeTheWriteAreNotTakenForTheReply) {
+  StartOn();
+  ConnectAndTakeG();
+  ASSERT_TRUE(box->Send("$SDDBT,12,f,3.6,M,2.0,F*00\r\n"));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
+}
+
+TEST_F(SerialBoxCommandTest, ABoxThatNeverAnswersOrAnswersShortFailsWithinTheBound) {
+  StartOn();
+  ConnectAndTakeG();
+  for (const std::string& reply : {std::string(), std::string("##o")}) {
+    const auto start = Clock::now();
+    EXPECT_EQ(SendAnswered("$PQRVC,P", reply), 1);
+    // 2 s and 10 ms for each of the 8 bytes written and the 6 of the reply.
+    EXPECT_LT(Clock::now() - start, 4s);
+  }
+}
+
+TEST_F(SerialBoxCommandTest, AnUnacknowledgedWriteReadsNothing) {
+  StartOn();
+  ConnectAndTakeG();
+  ASSERT_TRUE(box->Send("##0000"));
+  std::this_thread::sleep_for(50ms);
+  const std::uint8_t data[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'N'};
+  EXPECT_EQ(frame->SendBoxCommand(data, 8, false), 0);
+  EXPECT_EQ(frame->m_hPort->QueuedIn(), 6);
+  EXPECT_EQ(box->Receive(8, 1s), "$PQRVC,N");
+}
+
+TEST_F(SerialBoxCommandTest, WithoutAPortEveryWriteFails) {
+  StartOn();
+  const std::uint8_t data[] = {'Y', 'Y', 0, 0};
+  EXPECT_EQ(frame->SendBoxCommand(data, 4, false), EBADF);
+  EXPECT_EQ(frame->SendBoxCommand(data, 4, true), EBADF);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/posix/posix_serial.h"
+#include "serial_frame_fixture.h"
+#include "support/refused_syscalls.h"
+
+namespace {
+
+using test::Block;
+using test::Sentence;
+using namespace std::chrono_literals;
+
+bool GridIsAllDashes(const CMainFrame& f) {
+  for (const auto& row : f.m_nGrid) {
+    for (const int cell : row) {
+      if (cell != 260) return false;
+    }
+  }
+  return true;
+}
+
+class SerialConnectionTest : public test::SerialFrameTest {
+ protected:
+  void ExpectDisconnectedAfter(const std::vector<std::string>& messages) {
+    EXPECT_EQ(MessageTexts(), messages);
+    EXPECT_FALSE(frame->m_bConnected);
+    EXPECT_EQ(frame->m_hPort, nullptr);
+    EXPECT_EQ(frame->m_hReadThread, nullptr);
+    EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+    EXPECT_EQ(shell.title, "Kelvane");
+    // Nothing is left holding the port.
+    platform::PosixSerialPorts other;
+    EXPECT_NE(other.Open(box->devicePath()), nullptr);
+  }
+};
+
+TEST_F(SerialConnectionTest, ConnectOpensTheLineAtTheBaudRateAndSendsTheGSentence) {
+  StartOn(4800);
+  Connect();
+  EXPECT_TRUE(frame->m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_EQ(shell.title, "connected");
+  EXPECT_TRUE(shell.checks.at(res::kCmdConnect));
+  EXPECT_TRUE(ReaderRunning());
+  EXPECT_EQ(box->Receive(100, 300ms), "$PQRVC,G");
+  const termios line = box->Settings();
+  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B4800));
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+}
+
+TEST_F(SerialConnectionTest, LiveBlocksReachTheGridAndTheStatusHeadsTheNextTitle) {
+  CMainFrame& f = StartOn();
+  ConnectAndTakeG();
+  ASSERT_TRUE(box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0") + Sentence("PQRVS,PAGE 2 ,OK,19200,1"))));
+  ASSERT_TRUE(RunUntilBlocks(1));
+  EXPECT_EQ(blockStatuses, std::vector<std::string>{"PAGE 2 "});
+  EXPECT_EQ(f.m_nGrid[0][0], CMainFrame::GlyphCode("A") * 20);
+  EXPECT_EQ(f.m_nGrid[0][10], CMainFrame::GlyphCode("C") * 20);
+  EXPECT_EQ(f.m_strCaptureValue[0].substr(0, 22), "$IIXDR,C,19.5,C,AIRTMP");
+  EXPECT_EQ(shell.title, "connected");  // the title was set when the connection opened
+
+  Connect();  // disconnects
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  EXPECT_EQ(shell.title, "PAGE 2 connected");
+}
+
+TEST_F(SerialConnectionTest, ConnectAgainDisconnectsBlanksTheGridAndStopsTheReader) {
+  CMainFrame& f = StartOn();
+  ConnectAndTakeG();
+  ASSERT_TRUE(box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0"))));
+  ASSERT_TRUE(RunUntilBlocks(1));
+  ASSERT_FALSE(GridIsAllDashes(f));
+
+  Connect();
+  EXPECT_EQ(shell.messages,
+            (std::vector<test::MessageRecord>{{" port failed initalized", "Status", platform::MessageButtons::Ok}}));
+  EXPECT_FALSE(f.m_bConnected);
+  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_EQ(shell.title, "KELVANE: disconnected");
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+  EXPECT_EQ(f.m_hPort, nullptr);
+  EXPECT_EQ(f.m_hReadThread, nullptr);
+
+  // The box goes on sending; nothing reaches the grid any more.
+  box->Send(Block(Sentence("IIXDR,C,88.8,C,AIRTMP0")));
+  shell.RunUntil([] { return false; }, 200ms);
+  EXPECT_EQ(blockStatuses.size(), 1u);
+  EXPECT_TRUE(GridIsAllDashes(f));
+}
+
+TEST_F(SerialConnectionTest, PortsThatCannotBeOpenedFailWithBothMessages) {
+  struct Case {
+    const char* what;
+    std::string portName;
+    std::string device;  // what COM8: links to
+  };
+  const std::string missing = dir.File("no-such-device");
+  for (const Case& c : {Case{"no device", "COM8:", missing}, Case{"empty port name", "", box->devicePath()},
+                        Case{"not a terminal", "COM8:", "/dev/null"}}) {
+    SCOPED_TRACE(c.what);
+    PlugIn(c.device);
+    shell.messages.clear();
+    frame.reset();
+    StartOn().m_strPortName = c.portName;
+    Connect();
+    PlugIn(box->devicePath());
+    ExpectDisconnectedAfter({"Unable to open the port", "Unable to Initialize  the port"});
+    EXPECT_EQ(shell.messages[0].caption, "Error");
+    EXPECT_EQ(shell.messages[1].caption, "Error");
+  }
+}
+
+TEST_F(SerialConnectionTest, APortHeldByAnotherOpenerIsRefused) {
+  StartOn();
+  platform::PosixSerialPorts other;
+  {
+    auto held = other.Open(box->devicePath());
+    ASSERT_NE(held, nullptr);
+    Connect();
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port", "Unable to Initialize  the port"}));
+    EXPECT_FALSE(frame->m_bConnected);
+  }
+  shell.messages.clear();
+  Connect();
+  EXPECT_TRUE(frame->m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(SerialConnectionTest, ARateTermiosCannotSetFailsTheConfigurationAndClosesThePortAgain) {
+  StartOn(12345);
+  Connect();
+  ExpectDisconnectedAfter({"Unable to configure the serial port", "Unable to Initialize  the port"});
+
+  // Closed again, the port opens at the next CONNECT.
+  frame->m_nBaudRate = 9600;
+  shell.messages.clear();
+  Connect();
+  EXPECT_TRUE(frame->m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+TEST_F(SerialConnectionTest, ADeviceThatVanishesBeforeItsTimeOutsFailsThatStep) {
+  serialPorts.beforeOperation = [this](const std::string& operation) {
+    if (operation == "SetTimeouts") box->HangUp();
+  };
+  StartOn();
+  Connect();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Unable to set the time-out parameters", "Unable to Initialize  the port"}));
+  EXPECT_FALSE(frame->m_bConnected);
+  EXPECT_EQ(frame->m_hPort, nullptr);
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+}
+
+// CONNECT on a UI thread whose system calls `numbers` the kernel refuses with `error`.
+void ConnectRefusing(test::ScriptedShell& shell, std::initializer_list<long> numbers, int error) {
+  std::thread ui([&] {
+    if (!test::RefuseSyscalls(numbers, error)) return;
+    shell.SendCommand(res::kCmdConnect);
+  });
+  ui.join();
+}
+
+TEST_F(SerialConnectionTest, NoReadThreadFailsTheConnection) {
+  StartOn();
+  ConnectRefusing(shell, {SYS_clone, SYS_clone3}, EAGAIN);
+  if (shell.messages.empty()) GTEST_SKIP() << "no seccomp filters here";
+  ExpectDisconnectedAfter({"Unable to create the read thread", "Unable to Initialize  the port"});
+}
+
+TEST_F(SerialConnectionTest, APriorityThatCannotBeLoweredFailsTheConnectionAndEndsTheReader) {
+  StartOn();
+  ConnectRefusing(shell, {SYS_setpriority}, EPERM);
+  if (shell.messages.empty()) GTEST_SKIP() << "no seccomp filters here";
+  ExpectDisconnectedAfter({"Unable to set thread priority", "Unable to Initialize  the port"});
+  // The box sends; no reader is left to take it.
+  box->Send(Block(Sentence("IIXDR,C,19.5,C,AIRTMP0")));
+  shell.RunUntil([] { return false; }, 200ms);
+  EXPECT_TRUE(blockStatuses.empty());
+}
+
+TEST_F(SerialConnectionTest, AHangUpEndsTheReaderAndTheNextConnectionWorksOnceTheBoxIsBack) {
+  CMainFrame& f = StartOn();
+  ConnectAndTakeG();
+  box->HangUp();
+  ASSERT_TRUE(ReaderEnds());
+  // Nothing else changes, and nothing is said.
+  EXPECT_TRUE(f.m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+
+  Connect();  // disconnects
+  EXPECT_FALSE(f.m_bConnected);
+  ReplaceBox();
+  shell.messages.clear();
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_EQ(box->Receive(8, 2s), "$PQRVC,G");
+  ASSERT_TRUE(box->Send(Block(Sentence("PQRVS,BACK,OK,19200,1"))));
+  ASSERT_TRUE(RunUntilBlocks(1));
+  EXPECT_EQ(blockStatuses.back(), "BACK");
+}
+
+TEST_F(SerialConnectionTest, ConnectAfterTheBoxVanishedFailsCleanly) {
+  StartOn();
+  const std::string path = box->devicePath();
+  box.reset();  // the device node goes with it
+  Connect();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port", "Unable to Initialize  the port"}));
+  EXPECT_FALSE(frame->m_bConnected);
+}
+
+TEST_F(SerialConnectionTest, ClosingTheWindowWhileConnectedStopsTheReaderAndDropsWhatItHandedOver) {
+  StartOn();
+  ConnectAndTakeG();
+  // Two blocks: the reader hands over the first and waits; the UI thread never takes it.
+  ASSERT_TRUE(box->Send(Block("first") + Block("second")));
+  std::this_thread::sleep_for(100ms);
+  Close();
+  // The block posted before the close finds no window and does nothing.
+  shell.RunPosted();
+  EXPECT_TRUE(blockStatuses.empty());
+  // The port is free again.
+  platform::PosixSerialPorts other;
+  EXPECT_NE(other.Open(box->devicePath()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Failures the system gives only in rare trouble (no thread can be created, a priority
+// cannot be changed), made real for a test: the kernel refuses the given system calls.
+#pragma once
+
+#include <initializer_list>
+
+namespace test {
+
+// From now on the calling thread, and every thread it starts, sees the system calls
+// `numbers` fail with `error` (a seccomp filter; it cannot be lifted, so call it on a
+// thread of its own). False when the kernel has no such filters.
+bool RefuseSyscalls(std::initializer_list<long> numbers, int error);
+
+}  // namespace test

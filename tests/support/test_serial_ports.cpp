@@ -1,0 +1,47 @@
+#include "support/test_serial_ports.h"
+
+namespace test {
+namespace {
+
+class HookedDevice final : public platform::SerialDevice {
+ public:
+  HookedDevice(std::unique_ptr<platform::SerialDevice> real, std::function<void(const std::string&)> hook)
+      : real_(std::move(real)), hook_(std::move(hook)) {}
+
+  bool Configure(int baudRate) override { return Before("Configure").Configure(baudRate); }
+  bool SetTimeouts(const platform::SerialTimeouts& timeouts) override {
+    return Before("SetTimeouts").SetTimeouts(timeouts);
+  }
+  bool SetRts(bool raised) override { return Before("SetRts").SetRts(raised); }
+  bool SetBreak(bool on) override { return Before("SetBreak").SetBreak(on); }
+  int QueuedIn() override { return Before("QueuedIn").QueuedIn(); }
+  int QueuedOut() override { return Before("QueuedOut").QueuedOut(); }
+  long Read(std::uint8_t* buffer, std::size_t size) override { return Before("Read").Read(buffer, size); }
+  int Write(const std::uint8_t* data, std::size_t size) override { return Before("Write").Write(data, size); }
+  WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override {
+    return Before("WaitForInput").WaitForInput(count, deadline);
+  }
+  bool WaitForOutput(std::size_t count, Clock::time_point deadline) override {
+    return Before("WaitForOutput").WaitForOutput(count, deadline);
+  }
+  void Wake() override { Before("Wake").Wake(); }
+
+ private:
+  platform::SerialDevice& Before(const std::string& operation) {
+    hook_(operation);
+    return *real_;
+  }
+
+  std::unique_ptr<platform::SerialDevice> real_;
+  const std::function<void(const std::string&)> hook_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::SerialDevice> TestSerialPorts::Open(const std::string& devicePath) {
+  auto device = real_.Open(devicePath);
+  if (!device || !beforeOperation) return device;
+  return std::make_unique<HookedDevice>(std::move(device), beforeOperation);
+}
+
+}  // namespace test

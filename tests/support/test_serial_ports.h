@@ -1,0 +1,25 @@
+// The real serial devices, with a hook that lets a test act before any operation of an
+// opened device: pull the cable between two steps of an open, say.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/posix/posix_serial.h"
+
+namespace test {
+
+class TestSerialPorts final : public platform::SerialPorts {
+ public:
+  // Called with the operation's name ("Configure", "SetTimeouts", "Read", ...) on the
+  // thread that calls it; set it before the device is opened.
+  std::function<void(const std::string& operation)> beforeOperation;
+
+  std::unique_ptr<platform::SerialDevice> Open(const std::string& devicePath) override;
+
+ private:
+  platform::PosixSerialPorts real_;
+};
+
+}  // namespace test
