@@ -17,9 +17,7 @@
 #include <filesystem>
 
 #include "app/kelvane_app.h"
-#include "platform/posix/posix_serial.h"
-#include "platform/qt/qt_settings_store.h"
-#include "platform/qt/qt_shell.h"
+#include "platform/qt/desktop_platform.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -86,17 +84,12 @@ void WindowStartup(benchmark::State& state) {
   test::TempDir folder;
   test::ScopedWorkingDir workingDir(folder.path());
   setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-  platform::SystemClock clock;
-  platform::ResourceBitmapSource bitmaps;
-  platform::QtSettingsStore settings;
-  platform::PosixSerialPorts serialPorts;
   double totalMs = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    platform::QtShell shell;
-    platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
-    CKelvaneApp app(platform);
+    platform::DesktopPlatform desktop;
+    CKelvaneApp app(desktop.platform);
     if (!app.InitInstance()) {
       state.SkipWithError("InitInstance failed");
       break;

@@ -1,7 +1,9 @@
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/main_frame.h"
 #include "decode/hex_digit.h"
@@ -47,10 +49,9 @@ Pos DecodeTransducer(CMainFrame& frame, const SentenceText& text, Pos start, int
   if (page == 0 && transducer <= 8) row = transducer;
   if (page == 1 && transducer >= 9) row = transducer - 8;
   if (row >= 0) {
-    frame.m_strLabel = text.Sub(s.comma(4) + 1, 7);
-    frame.m_strValue = text.Sub(s.comma(2) + 1, 6);
+    // The name and the value are taken at fixed widths: 7 and 6 characters.
     frame.m_strCaptureValue[static_cast<std::size_t>(row)] = text.Sub(start, star - start + 4);
-    frame.PutGridRow(row);
+    PutRow(frame, row, text.Sub(s.comma(4) + 1, 7), text.Sub(s.comma(2) + 1, 6));
   }
   return star;
 }
@@ -183,7 +184,7 @@ bool CMainFrame::DecodeBlock(std::string block) {
   Pos pos = 0;
   for (int slot = 0; slot < kDecodedSlots; ++slot) {
     const int page = m_nPage;
-    if (page < 0 || page >= kPages) break;
+    if (page < 0 || page >= kPages) break;  // no such page: nothing to decode
     const std::string& key = m_strPageKey[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot)];
     if (key.empty()) {
       m_strCaptureValue[0].clear();

@@ -17,7 +17,7 @@
 #include "app/main_frame.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
-#include "support/headless_platform.h"
+#include "support/frame_fixture.h"
 
 namespace test {
 
@@ -85,22 +85,9 @@ class QtShellTest : public ::testing::Test {
 };
 
 // A CMainFrame on the Qt shell.
-class QtFrameTest : public ::testing::Test {
+class QtFrameTest : public ::testing::Test, protected TestFolders {
  protected:
-  QtFrameTest() : workingDir_(std::make_unique<ScopedWorkingDir>(dir.path())) {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) previousConfigHome_ = old;
-    setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
-    // QSettings reads XDG_CONFIG_HOME once per process; every test has its own folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configHome.path().string()));
-  }
-  ~QtFrameTest() override {
-    frame.reset();
-    if (previousConfigHome_) {
-      setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-  }
+  ~QtFrameTest() override { frame.reset(); }
 
   CMainFrame& Start() {
     shell.SetOnWindowClosed([this] { frame.reset(); });
@@ -108,8 +95,6 @@ class QtFrameTest : public ::testing::Test {
     return *frame;
   }
 
-  TempDir dir;
-  TempDir configHome;
   platform::QtShell shell;
   TestClock clock;
   TestBitmapSource bitmaps;
@@ -117,10 +102,6 @@ class QtFrameTest : public ::testing::Test {
   platform::PosixSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
-
- private:
-  std::unique_ptr<ScopedWorkingDir> workingDir_;
-  std::optional<std::string> previousConfigHome_;
 };
 
 }  // namespace test

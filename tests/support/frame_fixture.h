@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/main_frame.h"
 #include "platform/qt/qt_settings_store.h"
@@ -13,15 +15,15 @@
 
 namespace test {
 
-class FrameTest : public ::testing::Test {
- protected:
-  FrameTest();
-  ~FrameTest() override;
+// A throwaway working folder, and a settings folder of its own (XDG_CONFIG_HOME), for the
+// lifetime of the object.
+class TestFolders {
+ public:
+  TestFolders();
+  ~TestFolders();
+  TestFolders(const TestFolders&) = delete;
+  TestFolders& operator=(const TestFolders&) = delete;
 
-  // Runs the start-up sequence.
-  CMainFrame& Start();
-  // Destroys the window, as closing it does.
-  void Close() { frame.reset(); }
   // The value of a stored setting, or nothing.
   std::optional<std::int32_t> StoredSetting(const std::string& name);
   // Writes `text` as the settings file before the program starts.
@@ -30,6 +32,21 @@ class FrameTest : public ::testing::Test {
 
   TempDir dir;         // working folder
   TempDir configHome;  // XDG_CONFIG_HOME
+
+ private:
+  std::unique_ptr<ScopedWorkingDir> workingDir_;
+  std::optional<std::string> previousConfigHome_;
+};
+
+class FrameTest : public ::testing::Test, protected TestFolders {
+ protected:
+  ~FrameTest() override;
+
+  // Runs the start-up sequence.
+  CMainFrame& Start();
+  // Destroys the window, as closing it does.
+  void Close() { frame.reset(); }
+
   ScriptedShell shell;
   TestClock clock;
   TestBitmapSource bitmaps;
@@ -37,11 +54,6 @@ class FrameTest : public ::testing::Test {
   TestSerialPorts serialPorts;
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
   std::unique_ptr<CMainFrame> frame;
-
- private:
-  std::unique_ptr<ScopedWorkingDir> workingDir_;
-  std::string previousConfigHome_;
-  bool hadConfigHome_ = false;
 };
 
 }  // namespace test

@@ -13,7 +13,12 @@ inline std::string NmeaSentence(std::string_view body) {
   for (const char c : body) checksum ^= static_cast<unsigned char>(c);
   char tail[8];
   std::snprintf(tail, sizeof tail, "*%02X\r\n", checksum);
-  return "$" + std::string(body) + tail;
+  std::string sentence;
+  sentence.reserve(body.size() + 6);
+  sentence += '$';
+  sentence += body;
+  sentence += tail;
+  return sentence;
 }
 
 }  // namespace test

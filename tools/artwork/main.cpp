@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -297,6 +296,15 @@ int main(int argc, char** argv) {
   if (!font.isValid()) {
     std::fprintf(stderr, "kelvane-artwork: cannot read font %s; artwork left as it is\n", qPrintable(fontPath));
     return 1;
+  }
+
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const char character = SlotCharacter(slot);
+    if (character != 0 && GlyphPath(font, character).isEmpty()) {
+      std::fprintf(stderr, "kelvane-artwork: font %s has no glyph for '%c'; artwork left as it is\n",
+                   qPrintable(fontPath), character);
+      return 1;
+    }
   }
 
   const std::vector<Output> outputs = {

@@ -8,9 +8,7 @@
 #include <cstdlib>
 
 #include "app/kelvane_app.h"
-#include "platform/posix/posix_serial.h"
-#include "platform/qt/qt_settings_store.h"
-#include "platform/qt/qt_shell.h"
+#include "platform/qt/desktop_platform.h"
 #include "platform/qt/screen_widget.h"
 #include "support/temp_dir.h"
 
@@ -59,13 +57,9 @@ int main(int argc, char** argv) {
   test::ScopedWorkingDir workingDir(scratch.path());
   setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
 
-  platform::QtShell shell;
-  platform::SystemClock clock;
-  platform::ResourceBitmapSource bitmaps;
-  platform::QtSettingsStore settings;
-  platform::PosixSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
-  CKelvaneApp app(platform);
+  platform::DesktopPlatform desktop;
+  platform::QtShell& shell = desktop.shell;
+  CKelvaneApp app(desktop.platform);
   if (!app.InitInstance()) return 1;
   CMainFrame& frame = *app.m_pMainWnd;
   shell.screen()->SetZoom(2);

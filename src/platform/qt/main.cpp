@@ -5,10 +5,7 @@
 #include <cstdio>
 
 #include "app/kelvane_app.h"
-#include "platform/clock.h"
-#include "platform/posix/posix_serial.h"
-#include "platform/qt/qt_settings_store.h"
-#include "platform/qt/qt_shell.h"
+#include "platform/qt/desktop_platform.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
 
@@ -56,13 +53,9 @@ int main(int argc, char** argv) {
       return 1;
   }
 
-  platform::QtShell shell;
-  platform::SystemClock clock;
-  platform::ResourceBitmapSource bitmaps;
-  platform::QtSettingsStore settings;
-  platform::PosixSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
-  CKelvaneApp app(platform);
+  platform::DesktopPlatform desktop;
+  platform::QtShell& shell = desktop.shell;
+  CKelvaneApp app(desktop.platform);
 
   instance.onRaise = [&shell] { shell.BringToFront(); };
   shell.SetOnWindowClosed([&app] {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <QWindow>
 
 #include "platform/qt/about_dialog.h"
 #include "platform/qt/file_filter.h"
@@ -126,13 +127,19 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   window_->setWindowIcon(LoadIconResource(res::kIconAbout));
   screen_ = new ScreenWidget(window_.get());
   screen_->setObjectName("gaugeScreen");
-  const QScreen* display = QGuiApplication::primaryScreen();
-  if (display) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
+  const auto fitTo = [this](const QScreen* display) {
+    if (display && screen_) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
+  };
+  fitTo(window_->screen());
   window_->setCentralWidget(screen_);
   window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
   window_->setWindowTitle(FromBytes(title));
   AddShortcuts();
   window_->show();
+  // Moved to another screen, the picture takes that screen's zoom.
+  if (QWindow* handle = window_->windowHandle()) {
+    QObject::connect(handle, &QWindow::screenChanged, poster_.get(), fitTo);
+  }
   return true;
 }
 

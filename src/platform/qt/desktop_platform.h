@@ -1,0 +1,22 @@
+// The platform of the desktop program: the Qt shell, the system clock, the embedded
+// bitmaps, the QSettings store and the POSIX serial devices.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_serial.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_shell.h"
+
+namespace platform {
+
+struct DesktopPlatform {
+  QtShell shell;
+  SystemClock clock;
+  ResourceBitmapSource bitmaps;
+  QtSettingsStore settings;
+  PosixSerialPorts serialPorts;
+  Platform platform{shell, clock, bitmaps, settings, serialPorts};
+};
+
+}  // namespace platform
