@@ -1,12 +1,14 @@
-// Recording through a pseudo-terminal: the test plays the box and sends blocks whose
-// sentences it knows, so it knows every line the log must hold.
+// Recording through a pseudo-terminal: with the test playing the box, which sends blocks
+// whose sentences it knows, and with the simulated box streaming as a real one does.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include "capture_log.h"
 #include "serial/serial_frame_fixture.h"
+#include "support/boxsim_process.h"
 #include "support/child_process.h"
+#include "support/nmea.h"
 
 namespace {
 
@@ -16,6 +18,31 @@ using test::Sentence;
 using namespace std::chrono_literals;
 
 const std::string kDriver = std::string(KELVANE_BIN_DIR) + "/kelvane-capture-driver";
+const std::string kBoxsim = std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim";
+// The simulated box sends at this rate, so that blocks come quickly.
+const std::vector<std::string> kFastBox = {"--send-baud", "115200"};
+
+// The fields of a record after its number: "$...*hh" sentences with a valid checksum, or
+// empty. Empty when the line is no record.
+std::vector<std::string> RecordFields(const std::string& line, int number) {
+  char head[16];
+  std::snprintf(head, sizeof head, ",%08d,", number);
+  if (line.size() < 24 || line.find_first_not_of("0123456789") != 14 || line.compare(14, 10, head) != 0) return {};
+  std::vector<std::string> fields;
+  std::size_t begin = 24;
+  while (true) {
+    const std::size_t comma = line.find(",$", begin);
+    fields.push_back(line.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+    if (comma == std::string::npos) return fields;
+    begin = comma + 1;
+  }
+}
+
+bool IsWholeSentence(const std::string& field) {
+  const std::size_t star = field.rfind('*');
+  return field.size() > 4 && field[0] == '$' && star == field.size() - 3 &&
+         test::NmeaSentence(field.substr(1, star - 1)) == field + "\r\n";
+}
 
 // Block `k`: transducers 0 and 1 of page IIXDR0_8, with values that tell the blocks apart.
 std::string NumberedBlock(int k) {
@@ -79,6 +106,52 @@ TEST_F(CaptureEndToEndTest, OneSecondIntervalTakesTheFirstBlockOfEachSecond) {
   EXPECT_EQ(records, expected);
 }
 
+// The capture slots as the record after each block used them, joined as a record does.
+std::string JoinedSlots(const std::array<std::string, CMainFrame::kCaptureEntries>& slots) {
+  const auto withoutLast = [](const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); };
+  std::string text = withoutLast(slots[0]);
+  for (int i = 1; i < 16; ++i) {
+    if (!slots[i].empty()) text += "," + withoutLast(slots[i]);
+  }
+  return text;
+}
+
+TEST_F(CaptureEndToEndTest, SixtyRecordsFromTheSimulatedBox) {
+  test::BoxsimProcess sim(kBoxsim, kFastBox, dir.path());
+  ASSERT_TRUE(sim.started());
+  PlugIn(sim.devicePath());
+  CMainFrame& f = StartOn();
+  f.m_nCaptureInterval = 0;
+  f.m_strCapturePath = logPath;
+  std::vector<std::string> texts;  // what each recorded block left in the slots
+  const auto paintBlock = shell.onRepaint;
+  shell.onRepaint = [&] {
+    paintBlock();
+    if (f.m_bRecording && !f.m_bRedrawBackground) texts.push_back(JoinedSlots(f.m_strCaptureValue));
+  };
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  shell.SendCommand(res::kCmdRecord);
+  ASSERT_TRUE(shell.RunUntil([&] { return f.m_nCaptureCount == 60; }, 20s));
+  shell.SendCommand(res::kCmdRecord);
+  Connect();
+  EXPECT_EQ(texts.size(), 60u);
+
+  const std::vector<std::string> lines = LogLines(logPath);
+  ASSERT_EQ(lines.size(), 60u);
+  int sentences = 0;
+  for (int k = 0; k < 60; ++k) {
+    char head[32];
+    std::snprintf(head, sizeof head, "20070315083005,%08d,", k);
+    EXPECT_EQ(lines[k], head + texts[k]);
+    for (const std::string& field : RecordFields(lines[k], k)) {
+      EXPECT_TRUE(field.empty() || IsWholeSentence(field)) << field;
+      sentences += field.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(sentences, 60) << "the box's transducer sentences reach the log";
+}
+
 // A recording process that is killed keeps in its log every record it had written.
 class CaptureProcessTest : public ::testing::Test {
  protected:
@@ -127,6 +200,33 @@ TEST_F(CaptureProcessTest, KilledWhileRecordingKeepsEveryRecordWritten) {
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(RecordsAfterStamp(), Expected(records));
+  }
+}
+
+TEST_F(CaptureProcessTest, KilledWhileRecordingFromTheSimulatedBox) {
+  if (!std::filesystem::exists(kDriver)) GTEST_SKIP() << "no driver";
+  test::BoxsimProcess sim(kBoxsim, kFastBox, work.path());
+  ASSERT_TRUE(sim.started());
+  test::ChildProcess driver({kDriver, sim.devicePath(), logPath, "0", "19200"}, {}, work.path());
+  ASSERT_TRUE(driver.started());
+  bool written = false;
+  while (auto line = driver.ReadLine(10s)) {
+    if (line->rfind("MESSAGE", 0) == 0) ADD_FAILURE() << *line;
+    if ((written = *line == "TITLE RECORDING:40")) break;
+  }
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(driver.Signal(SIGKILL));
+  ASSERT_TRUE(driver.Wait(10s).has_value());
+
+  // All 40, perhaps a few more that were written before the kill landed; each one whole.
+  const std::vector<std::string> lines = LogLines(logPath);
+  ASSERT_GE(lines.size(), 40u);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::vector<std::string> fields = RecordFields(lines[k], static_cast<int>(k));
+    ASSERT_FALSE(fields.empty()) << lines[k];
+    for (const std::string& field : fields) {
+      EXPECT_TRUE(field.empty() || IsWholeSentence(field)) << field;
+    }
   }
 }
 
