@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,17 @@ inline std::vector<std::string> LogLines(const std::string& path) {
     begin = end + 2;
   }
   return lines;
+}
+
+// True when the process still holds a descriptor open on `path`.
+inline bool FileIsOpen(const std::string& path) {
+  const auto target = std::filesystem::weakly_canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto linked = std::filesystem::read_symlink(entry.path(), ec);
+    if (!ec && linked == target) return true;
+  }
+  return false;
 }
 
 }  // namespace test

@@ -14,6 +14,7 @@
 namespace {
 
 using platform::MessageButtons;
+using test::FileIsOpen;
 using test::FileText;
 using test::LogLines;
 using test::MessageRecord;
@@ -21,17 +22,6 @@ using test::MessageRecord;
 const std::string kXdr0 = "$IIXDR,C,18.6,C,0*6F\r";
 const std::string kXdr1 = "$IIXDR,C,21.4,C,1*66\r";
 constexpr std::int64_t kExampleTime = 1173947405;  // 2007-03-15 08:30:05
-
-// True when the process still holds a descriptor open on `path`.
-bool FileIsOpen(const std::string& path) {
-  const auto target = std::filesystem::weakly_canonical(path);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const auto linked = std::filesystem::read_symlink(entry.path(), ec);
-    if (!ec && linked == target) return true;
-  }
-  return false;
-}
 
 // The line of record `number` with every slot empty, written at `time` (UTC).
 std::string EmptyRecord(std::int64_t time, std::size_t number) {
