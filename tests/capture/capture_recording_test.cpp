@@ -7,53 +7,21 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "capture_log.h"
 #include "support/frame_fixture.h"
 
 namespace {
 
 using platform::MessageButtons;
+using test::FileIsOpen;
+using test::FileText;
+using test::LogLines;
 using test::MessageRecord;
 
 const std::string kXdr0 = "$IIXDR,C,18.6,C,0*6F\r";
 const std::string kXdr1 = "$IIXDR,C,21.4,C,1*66\r";
 constexpr std::int64_t kExampleTime = 1173947405;  // 2007-03-15 08:30:05
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// The log split at CR LF; every line must end with one.
-std::vector<std::string> LogLines(const std::string& path) {
-  const std::string text = FileText(path);
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find("\r\n", begin);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "unterminated line: " << text.substr(begin);
-      break;
-    }
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + 2;
-  }
-  return lines;
-}
-
-// True when the process still holds a descriptor open on `path`.
-bool FileIsOpen(const std::string& path) {
-  const auto target = std::filesystem::weakly_canonical(path);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const auto linked = std::filesystem::read_symlink(entry.path(), ec);
-    if (!ec && linked == target) return true;
-  }
-  return false;
-}
 
 // The line of record `number` with every slot empty, written at `time` (UTC).
 std::string EmptyRecord(std::int64_t time, std::size_t number) {

@@ -54,21 +54,31 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   const std::vector<char*> argPointers = Pointers(args);
   const std::vector<char*> envPointers = Pointers(env);
   const std::string dir = workingDir.string();
+  int in[2];
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return;
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
   // Only async-signal-safe calls between fork and exec: everything is prepared above.
   pid_ = fork();
   if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argPointers[0], argPointers.data(), envPointers.data());
     _exit(127);
   }
+  close(in[0]);
   close(out[1]);
   if (pid_ < 0) {
+    close(in[1]);
     close(out[0]);
     return;
   }
+  stdin_ = in[1];
   stdout_ = out[0];
   pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -78,8 +88,14 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     Wait(std::chrono::seconds(10));
   }
+  CloseInput();
   if (pidFd_ >= 0) close(pidFd_);
   if (stdout_ >= 0) close(stdout_);
+}
+
+void ChildProcess::CloseInput() {
+  if (stdin_ >= 0) close(stdin_);
+  stdin_ = -1;
 }
 
 bool ChildProcess::Signal(int signal) {

@@ -15,7 +15,8 @@ namespace test {
 class ChildProcess {
  public:
   // Starts `argv[0]` (a path) with `argv`, this process's environment with `environment`
-  // ("NAME=value") laid over it, in `workingDir`. Standard error is inherited.
+  // ("NAME=value") laid over it, in `workingDir`. Standard input is a pipe that stays open
+  // until CloseInput; standard error is inherited.
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                const std::filesystem::path& workingDir);
   ~ChildProcess();  // a child still running is killed
@@ -25,6 +26,8 @@ class ChildProcess {
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   bool Signal(int signal);
+  // Ends the child's standard input.
+  void CloseInput();
   // The wait status once the child has ended, or nothing when `timeout` passed first.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   // The next line of standard output (without its LF), or nothing at its end or timeout.
@@ -33,6 +36,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int pidFd_ = -1;
+  int stdin_ = -1;
   int stdout_ = -1;
   std::string pending_;
   std::optional<int> status_;
