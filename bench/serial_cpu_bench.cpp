@@ -7,14 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
-#include "app/main_frame.h"
-#include "resources.h"
+#include "serial_bench_frame.h"
 #include "support/boxsim_process.h"
-#include "support/headless_platform.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,11 +22,6 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double BenchSeconds() {
-  const char* text = std::getenv("KELVANE_BENCH_SECONDS");
-  return text != nullptr && std::atof(text) > 0 ? std::atof(text) : 30.0;
-}
-
 void BM_ConnectedCpu(benchmark::State& state) {
   const int baudRate = static_cast<int>(state.range(0));
   test::TempDir dir;
@@ -40,43 +30,34 @@ void BM_ConnectedCpu(benchmark::State& state) {
     state.SkipWithError("kelvane-boxsim did not start");
     return;
   }
-  test::HeadlessPlatform platform;
-  platform.settings.portPaths["COM8:"] = box.devicePath();
-  std::unique_ptr<CMainFrame> frame;
-  {
-    const test::ScopedWorkingDir workingDir(dir.path());
-    frame = std::make_unique<CMainFrame>(platform.platform);
-  }
-  frame->m_strPortName = "COM8:";
-  frame->m_nBaudRate = baudRate;
-  int blocks = 0;
-  platform.shell.onRepaint = [&] { blocks += frame->m_bRedrawBackground ? 0 : 1; };
+  bench::SerialBenchFrame program(box.devicePath(), baudRate);
+  test::ScriptedShell& shell = program.platform.shell;
 
   for (auto _ : state) {
-    platform.shell.SendCommand(res::kCmdConnect);
-    if (!frame->m_bConnected) {
+    if (!program.Connect()) {
       state.SkipWithError("CONNECT failed");
       return;
     }
     // The first block tells that the line runs.
-    platform.shell.RunUntil([&] { return blocks > 0; }, std::chrono::seconds(10));
+    shell.RunUntil([&] { return program.blocksPainted > 0; }, std::chrono::seconds(10));
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
-    const auto length = std::chrono::duration<double>(BenchSeconds());
-    const int blocksStart = blocks;
+    const auto length = std::chrono::duration<double>(bench::BenchSeconds());
+    const std::size_t blocksStart = program.blocksPainted;
     // The UI thread, as the window system runs it: asleep until something is posted.
     while (Clock::now() - start < length) {
-      platform.shell.RunUntil([] { return false; },
-                              std::chrono::duration_cast<std::chrono::milliseconds>(length - (Clock::now() - start)));
+      shell.RunUntil([] { return false; },
+                     std::chrono::duration_cast<std::chrono::milliseconds>(length - (Clock::now() - start)));
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
-    platform.shell.SendCommand(res::kCmdConnect);
+    program.Connect();  // disconnects
+    const auto blocks = static_cast<int>(program.blocksPainted - blocksStart);
 
     state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
-    state.counters["blocks"] = blocks - blocksStart;
-    std::printf("%d baud, %.0f s connected: %d blocks, CPU %.3f s = %.3f %% of one core\n", baudRate, wall,
-                blocks - blocksStart, cpu, 100.0 * cpu / wall);
+    state.counters["blocks"] = blocks;
+    std::printf("%d baud, %.0f s connected: %d blocks, CPU %.3f s = %.3f %% of one core\n", baudRate, wall, blocks, cpu,
+                100.0 * cpu / wall);
   }
 }
 

@@ -9,27 +9,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "resources.h"
 #include "serial/reader_thread.h"
-#include "support/headless_platform.h"
+#include "serial_bench_frame.h"
 #include "support/pty_peer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double BenchSeconds() {
-  const char* text = std::getenv("KELVANE_BENCH_SECONDS");
-  return text != nullptr && std::atof(text) > 0 ? std::atof(text) : 30.0;
-}
 
 // A block of sentences the first page shows.
 std::string SampleBlock() {
@@ -48,24 +38,13 @@ double Percentile(std::vector<double> values, double fraction) {
 void BM_BlockToPaint(benchmark::State& state) {
   const int baudRate = static_cast<int>(state.range(0));
   const int blockCount =
-      std::max(5, static_cast<int>(BenchSeconds() * baudRate / 10.0 / static_cast<double>(serial::kBlockSize)));
-  test::TempDir dir;
+      std::max(5, static_cast<int>(bench::BenchSeconds() * baudRate / 10.0 / static_cast<double>(serial::kBlockSize)));
   test::PtyPeer box;
-  test::HeadlessPlatform platform;
-  platform.settings.portPaths["COM8:"] = box.devicePath();
-  std::unique_ptr<CMainFrame> frame;
-  {
-    const test::ScopedWorkingDir workingDir(dir.path());
-    frame = std::make_unique<CMainFrame>(platform.platform);
-  }
-  frame->m_strPortName = "COM8:";
-  frame->m_nBaudRate = baudRate;
-  std::size_t blocksPainted = 0;
-  platform.shell.onRepaint = [&] { blocksPainted += frame->m_bRedrawBackground ? 0 : 1; };
+  bench::SerialBenchFrame program(box.devicePath(), baudRate);
+  test::ScriptedShell& shell = program.platform.shell;
 
   for (auto _ : state) {
-    platform.shell.SendCommand(res::kCmdConnect);
-    if (!frame->m_bConnected) {
+    if (!program.Connect()) {
       state.SkipWithError("CONNECT failed");
       return;
     }
@@ -92,12 +71,12 @@ void BM_BlockToPaint(benchmark::State& state) {
     // The UI thread; the end of each block's paint is when its task returns.
     std::vector<Clock::time_point> paintEnded;
     while (paintEnded.size() < static_cast<std::size_t>(blockCount)) {
-      const std::size_t before = blocksPainted;
-      if (!platform.shell.RunUntil([&] { return blocksPainted > before; }, std::chrono::seconds(10))) break;
+      const std::size_t before = program.blocksPainted;
+      if (!shell.RunUntil([&] { return program.blocksPainted > before; }, std::chrono::seconds(10))) break;
       paintEnded.push_back(Clock::now());
     }
     sender.join();
-    platform.shell.SendCommand(res::kCmdConnect);
+    program.Connect();  // disconnects
 
     std::vector<double> latencies;
     for (std::size_t i = 0; i < paintEnded.size() && i < lastByteSent.size(); ++i) {

@@ -20,6 +20,11 @@ namespace test {
 
 using namespace std::chrono_literals;
 
+// An NMEA sentence with its checksum and line end.
+inline std::string Sentence(std::string_view body) {
+  return NmeaSentence(body);
+}
+
 // `text` padded with blanks to one block.
 inline std::string Block(const std::string& text) {
   std::string block = text;
