@@ -1,5 +1,6 @@
 // The box's command sentences: commands 120 and 176 and the G sentence, all through the
 // one write routine with its acknowledgement rule.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "serial/reader_thread.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>

@@ -3,7 +3,6 @@
 // the UI thread has dealt with it. So only the UI thread ever touches the record.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
