@@ -1,11 +1,18 @@
-// kelvane-screenshots: the README's pictures of the real window, drawn offscreen. Starts
-// Kelvane's main window on the Qt shell in a throwaway settings folder, decodes one
-// received block of sample readings and saves the window as day.png and night.png.
+// kelvane-screenshots: the README's pictures of the real window, drawn offscreen with live
+// readings. Starts kelvane-boxsim (beside this program) on a pseudo-terminal, maps COM8 to
+// it in a throwaway settings folder, starts Kelvane's main window on the Qt shell,
+// connects, and saves the window in each theme once fresh readings have been painted.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QProcess>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/kelvane_app.h"
 #include "platform/qt/desktop_platform.h"
@@ -14,33 +21,39 @@
 
 namespace {
 
-// "$" body "*" and the checksum of the body.
-std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (const char c : body) sum ^= static_cast<unsigned char>(c);
-  char checksum[4];
-  std::snprintf(checksum, sizeof checksum, "%02X", sum);
-  return "$" + body + "*" + checksum + "\r\n";
+constexpr int kWaitMs = 15000;
+
+void Fail(const QString& why) {
+  std::fprintf(stderr, "kelvane-screenshots: %s\n", qPrintable(why));
 }
 
-// One block as the box sends it: the transducer readings of the first page, the status
-// sentence and filler up to the block's 280 bytes.
-std::string SampleBlock() {
-  std::string block =
-      Sentence("IIXDR,C,14.5,C,WATER  0") + Sentence("IIXDR,C,21.3,C,AIR    1") + Sentence("IIXDR,P,1.013,B,BARO   2") +
-      Sentence("IIXDR,U,12.6,V,BATT   3") + Sentence("IIXDR,A,-4.5,D,HEEL   4") + Sentence("IIXDR,A,1.2,D,TRIM   5") +
-      Sentence("IIXDR,H,68.0,P,HUMID  6") + Sentence("IIXDR,N,3.20,K,WIND   7") + Sentence("IIXDR,G,0.32,M,TIDE   8");
-  block.resize(280 > block.size() ? 280 : block.size() + 40, ' ');
-  return block;
-}
-
-bool Save(platform::QtShell& shell, const QDir& folder, const char* name) {
-  const QString path = folder.filePath(name);
-  if (!shell.window()->grab().save(path, "PNG")) {
-    std::fprintf(stderr, "kelvane-screenshots: cannot write %s\n", qPrintable(path));
-    return false;
+// Runs the event loop until the reader has delivered `blocks` more blocks (seen as
+// repaints of cells only) or the wait runs out.
+bool WaitForBlocks(CMainFrame& frame, int blocks) {
+  QElapsedTimer timer;
+  timer.start();
+  int seen = 0;
+  std::int32_t last[CMainFrame::kGridCells] = {};
+  while (seen < blocks && timer.elapsed() < kWaitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!std::equal(std::begin(last), std::end(last), frame.m_nGrid[0])) {
+      std::copy(std::begin(frame.m_nGrid[0]), std::end(frame.m_nGrid[0]), last);
+      ++seen;
+    }
   }
-  return true;
+  return seen >= blocks;
+}
+
+// Answers every message box the program shows meanwhile, and tells what it said.
+void AnswerMessageBoxes(QObject* owner) {
+  auto* timer = new QTimer(owner);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Fail("the program said \"" + box->text() + "\" (" + box->windowTitle() + ")");
+      box->done(QMessageBox::Ok);
+    }
+  });
+  timer->start(50);
 }
 
 }  // namespace
@@ -57,23 +70,47 @@ int main(int argc, char** argv) {
   test::ScopedWorkingDir workingDir(scratch.path());
   setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
 
+  const std::string link = (scratch.path() / "box").string();
+  QProcess box;
+  box.start(QCoreApplication::applicationDirPath() + "/kelvane-boxsim", {"--link", QString::fromStdString(link)});
+  if (!box.waitForReadyRead(kWaitMs)) {
+    Fail("kelvane-boxsim did not start");
+    return 1;
+  }
+  std::filesystem::create_directories(scratch.path() / "Brasolt Marine");
+  std::ofstream(scratch.path() / "Brasolt Marine" / "Kelvane.conf")
+      << "[General]\nBaudRate=4800\n\n[Ports]\nCOM8=" << link << "\n";
+
+  AnswerMessageBoxes(&application);
   platform::DesktopPlatform desktop;
   platform::QtShell& shell = desktop.shell;
   CKelvaneApp app(desktop.platform);
   if (!app.InitInstance()) return 1;
   CMainFrame& frame = *app.m_pMainWnd;
   shell.screen()->SetZoom(2);
+  frame.OnCommand(res::kCmdConnect);
+  if (!frame.m_bConnected) {
+    Fail("cannot connect to kelvane-boxsim at " + QString::fromStdString(link));
+    return 1;
+  }
 
   bool saved = true;
   for (const auto& [command, name] :
        {std::pair{res::kCmdDisplayDay, "day.png"}, std::pair{res::kCmdDisplayNight, "night.png"}}) {
     frame.OnCommand(command);
-    frame.DecodeBlock(SampleBlock());
-    frame.m_bRedrawBackground = false;
-    frame.RepaintWindow();
-    QApplication::processEvents();
-    saved = Save(shell, folder, name) && saved;
+    if (!WaitForBlocks(frame, 3)) {
+      Fail("no readings from kelvane-boxsim");
+      saved = false;
+      break;
+    }
+    const QString path = folder.filePath(name);
+    if (!shell.window()->grab().save(path, "PNG")) {
+      Fail("cannot write " + path);
+      saved = false;
+    }
   }
   app.DestroyMainWindow();
+  box.terminate();
+  box.waitForFinished(5000);
   return saved ? 0 : 1;
 }
