@@ -41,7 +41,8 @@ std::string Format(const char* format, Args... args) {
 // ddmm.mm (or dddmm.mm) and the hemisphere letter.
 std::string Coordinate(double degrees, int degreeDigits, char positive, char negative) {
   const long long hundredths = std::llround(std::fabs(degrees) * 6000.0);
-  const std::string number = Format("%0*lld%05.2f", degreeDigits, hundredths / 6000, (hundredths % 6000) / 100.0);
+  const std::string number =
+      Format("%0*lld%05.2f", degreeDigits, hundredths / 6000, static_cast<double>(hundredths % 6000) / 100.0);
   return number + "," + (degrees >= 0 ? positive : negative);
 }
 
