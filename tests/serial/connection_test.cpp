@@ -207,8 +207,7 @@ TEST_F(SerialConnectionTest, AHangUpEndsTheReaderAndTheNextConnectionWorksOnceTh
 
 TEST_F(SerialConnectionTest, ConnectAfterTheBoxVanishedFailsCleanly) {
   StartOn();
-  const std::string path = box->devicePath();
-  box.reset();  // the device node goes with it
+  Unplug();
   Connect();
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port", "Unable to Initialize  the port"}));
   EXPECT_FALSE(frame->m_bConnected);

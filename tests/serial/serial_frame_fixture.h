@@ -49,6 +49,12 @@ class SerialFrameTest : public FrameTest {
     std::filesystem::remove(link_);
     std::filesystem::create_symlink(devicePath, link_);
   }
+  // The box and its device node go away. The pseudo-terminal's number may be handed to
+  // another test's terminal at once, so the name that led to it goes too.
+  void Unplug() {
+    box.reset();
+    std::filesystem::remove(link_);
+  }
   // A new box on a new pseudo-terminal, plugged in where the old one was.
   void ReplaceBox() {
     box = std::make_unique<PtyPeer>();
