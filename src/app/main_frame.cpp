@@ -22,12 +22,10 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_hPort.reset();
 
   // Step 3: the frame window, titled by string resource 200.
-  platform_.shell.CreateFrameWindow(res::LoadString(res::kStrTitle),
-                                    {[this](platform::Canvas& canvas) { OnPaint(canvas); },
-                                     [this](unsigned command) { OnCommand(command); },
-                                     [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-                                       OnMessage(message, wParam, lParam);
-                                     }});
+  platform_.shell.CreateFrameWindow(
+      res::LoadString(res::kStrTitle),
+      {[this](platform::Canvas& canvas) { OnPaint(canvas); }, [this](unsigned command) { OnCommand(command); },
+       [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) { OnMessage(message, wParam, lParam); }});
 
   // Step 4: the first command bar, replaced by the rebuild in LoadSettings.
   RefreshCommandBar(false);

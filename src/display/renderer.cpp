@@ -22,4 +22,6 @@ void CMainFrame::OnPaint(platform::Canvas& canvas) {
   m_bRedrawBackground = true;
 }
 
-void CMainFrame::RepaintWindow() { platform_.shell.RepaintNow(); }
+void CMainFrame::RepaintWindow() {
+  platform_.shell.RepaintNow();
+}

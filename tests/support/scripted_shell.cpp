@@ -18,7 +18,9 @@ void ScriptedShell::AnswerQuestions(std::initializer_list<platform::MessageResul
   answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
-void ScriptedShell::AnswerFileDialog(platform::FileDialogResult result) { fileAnswers_.push_back(std::move(result)); }
+void ScriptedShell::AnswerFileDialog(platform::FileDialogResult result) {
+  fileAnswers_.push_back(std::move(result));
+}
 
 std::set<unsigned> ScriptedShell::CheckedCommands() const {
   std::set<unsigned> out;
@@ -86,9 +88,13 @@ void ScriptedShell::RepaintNow() {
   SystemPaint();
 }
 
-void ScriptedShell::BringToFront() { ++bringToFrontCount; }
+void ScriptedShell::BringToFront() {
+  ++bringToFrontCount;
+}
 
-void ScriptedShell::CloseWindow() { windowClosed = true; }
+void ScriptedShell::CloseWindow() {
+  windowClosed = true;
+}
 
 void ScriptedShell::PostToUiThread(std::function<void()> task) {
   {

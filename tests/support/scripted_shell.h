@@ -101,8 +101,7 @@ class ScriptedShell : public platform::Shell {
   void ClearCommandBar() override;
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
-  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons,
-                         const platform::BitmapHandle& images) override;
+  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const platform::BitmapHandle& images) override;
   bool AddTrayIcon(const platform::TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
