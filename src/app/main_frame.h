@@ -40,7 +40,7 @@ class CMainFrame {
 
   // Sentence decoder: one received block into grid rows and capture entries for the
   // current page. The text ends at its first zero byte.
-  bool DecodeBlock(std::string block);
+  bool DecodeBlock(const std::string& block);
   // Page file: the page keys from "Kelvane_Page_File.txt"; false when it cannot be opened.
   bool LoadPageFile();
 
