@@ -20,6 +20,12 @@ class CMainFrame {
   static constexpr int kCaptureEntries = 17;
   static constexpr int kGridRows = 9;
   static constexpr int kGridCells = 11;
+  // The background, and the glyph strip of 66 tiles side by side.
+  static constexpr int kBackgroundWidth = 240;
+  static constexpr int kBackgroundHeight = 286;
+  static constexpr int kTileWidth = 20;
+  static constexpr int kTileHeight = 25;
+  static constexpr int kStripWidth = 66 * kTileWidth;
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.
