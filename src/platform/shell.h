@@ -56,7 +56,7 @@ class Shell {
   // InvalidateRect without erasing, then UpdateWindow: the paint handler has run when
   // this returns. UI thread only.
   virtual void RepaintNow() = 0;
-  // Show the window, update it, make it the foreground window.
+  // Show the window, paint it at once (as RepaintNow), make it the foreground window.
   virtual void BringToFront() = 0;
   // WM_CLOSE, synchronously.
   virtual void CloseWindow() = 0;

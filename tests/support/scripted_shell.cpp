@@ -69,7 +69,6 @@ bool ScriptedShell::RunUntil(const std::function<bool()>& done, std::chrono::mil
 }
 
 bool ScriptedShell::CreateFrameWindow(const std::string& newTitle, platform::WindowHandlers handlers) {
-  if (refuseFrameWindow) return false;
   handlers_ = std::move(handlers);
   windowCreated = true;
   title = newTitle;
@@ -90,6 +89,7 @@ void ScriptedShell::RepaintNow() {
 
 void ScriptedShell::BringToFront() {
   ++bringToFrontCount;
+  RepaintNow();
 }
 
 void ScriptedShell::CloseWindow() {
