@@ -39,7 +39,6 @@ class ScriptedShell : public platform::Shell {
   std::function<void()> onRepaint;
   // Answers for the next file dialogs; with none left the dialog is cancelled.
   void AnswerFileDialog(platform::FileDialogResult result);
-  bool refuseFrameWindow = false;
   bool refuseCommandBar = false;
   bool refuseTrayAdd = false;
   bool refuseTrayRemove = false;
