@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto before = frame.m_strCaptureValue;
   // An exactly sized copy, so that a read past the block's end is caught.
   std::string block(reinterpret_cast<const char*>(data) + used, size - used);
-  Check(frame.DecodeBlock(std::move(block)));
+  Check(frame.DecodeBlock(block));
 
   for (const auto& row : frame.m_nGrid) {
     for (const std::int32_t cell : row) Check(cell >= 0 && cell <= 1300 && cell % 20 == 0);

@@ -1,6 +1,6 @@
-#include "resources.h"
-
 #include <map>
+
+#include "resources.h"
 
 namespace res {
 
@@ -74,8 +74,7 @@ const std::vector<MenuItem>& MainMenu() {
 }
 
 const std::vector<ToolbarButton>& MainToolbar() {
-  static const std::vector<ToolbarButton> toolbar = {
-      {kCmdBoxNextPage, 0}, {kCmdBoxSetDisplay, 1}, {kCmdRecord, 2}};
+  static const std::vector<ToolbarButton> toolbar = {{kCmdBoxNextPage, 0}, {kCmdBoxSetDisplay, 1}, {kCmdRecord, 2}};
   return toolbar;
 }
 

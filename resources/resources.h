@@ -7,7 +7,6 @@
 namespace res {
 
 // Window and tray messages.
-inline constexpr unsigned kWmPaint = 0x000F;
 inline constexpr unsigned kWmHelp = 0x0053;
 inline constexpr unsigned kWmLButtonDown = 0x0201;
 inline constexpr unsigned kWmLButtonUp = 0x0202;
@@ -62,9 +61,6 @@ enum Bitmap : int {
 };
 inline constexpr int kIconTray = 121;
 inline constexpr int kIconAbout = 200;
-inline constexpr int kMenuMain = 200;
-inline constexpr int kToolbarMain = 200;
-inline constexpr int kDialogAbout = 201;
 
 // String resource numbers.
 enum StringId : unsigned {

@@ -5,14 +5,20 @@
 #include "serial/reader_thread.h"
 
 namespace {
-constexpr int kBackgroundWidth = 240;
-constexpr int kBackgroundHeight = 286;
-constexpr int kStripWidth = 1320;
-constexpr int kStripHeight = 25;
 
-bool HasSize(const platform::BitmapHandle& bitmap, int width, int height) {
-  return bitmap && bitmap->width() == width && bitmap->height() == height;
+// The file if it has the size given, else the resource bitmap, held in `member`. A file of
+// the wrong size would put tiles in the wrong places: it is refused as a missing one is.
+void LoadStartupBitmap(platform::BitmapSource& bitmaps, const char* file, int width, int height, int resourceId,
+                       platform::BitmapHandle& member, platform::BitmapHandle& inUse) {
+  platform::BitmapHandle loaded = bitmaps.LoadFile(file);
+  if (loaded && loaded->width() == width && loaded->height() == height) {
+    inUse = std::move(loaded);
+  } else {
+    member = bitmaps.LoadResource(resourceId);
+    inUse = member;
+  }
 }
+
 }  // namespace
 
 CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
@@ -22,12 +28,10 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_hPort.reset();
 
   // Step 3: the frame window, titled by string resource 200.
-  platform_.shell.CreateFrameWindow(res::LoadString(res::kStrTitle),
-                                    {[this](platform::Canvas& canvas) { OnPaint(canvas); },
-                                     [this](unsigned command) { OnCommand(command); },
-                                     [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-                                       OnMessage(message, wParam, lParam);
-                                     }});
+  platform_.shell.CreateFrameWindow(
+      res::LoadString(res::kStrTitle),
+      {[this](platform::Canvas& canvas) { OnPaint(canvas); }, [this](unsigned command) { OnCommand(command); },
+       [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) { OnMessage(message, wParam, lParam); }});
 
   // Step 4: the first command bar, replaced by the rebuild in LoadSettings.
   RefreshCommandBar(false);
@@ -71,20 +75,8 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::LoadStartupBitmaps() {
-  // A file of the wrong size would put tiles in the wrong places: it is refused and the
-  // resource used, as for a missing file.
-  platform::BitmapHandle background = platform_.bitmaps.LoadFile("Vantrelo_BackGround.bmp");
-  if (HasSize(background, kBackgroundWidth, kBackgroundHeight)) {
-    m_hBackground = std::move(background);
-  } else {
-    m_bmpBackground = platform_.bitmaps.LoadResource(res::kBmpNightBackground);
-    m_hBackground = m_bmpBackground;
-  }
-  platform::BitmapHandle glyphs = platform_.bitmaps.LoadFile("LettersNumbers_Oxla.bmp");
-  if (HasSize(glyphs, kStripWidth, kStripHeight)) {
-    m_hGlyphs = std::move(glyphs);
-  } else {
-    m_bmpGlyphs = platform_.bitmaps.LoadResource(res::kBmpNightGlyphs);
-    m_hGlyphs = m_bmpGlyphs;
-  }
+  LoadStartupBitmap(platform_.bitmaps, "Vantrelo_BackGround.bmp", kBackgroundWidth, kBackgroundHeight,
+                    res::kBmpNightBackground, m_bmpBackground, m_hBackground);
+  LoadStartupBitmap(platform_.bitmaps, "LettersNumbers_Oxla.bmp", kStripWidth, kTileHeight, res::kBmpNightGlyphs,
+                    m_bmpGlyphs, m_hGlyphs);
 }

@@ -20,6 +20,12 @@ class CMainFrame {
   static constexpr int kCaptureEntries = 17;
   static constexpr int kGridRows = 9;
   static constexpr int kGridCells = 11;
+  // The background, and the glyph strip of 66 tiles side by side.
+  static constexpr int kBackgroundWidth = 240;
+  static constexpr int kBackgroundHeight = 286;
+  static constexpr int kTileWidth = 20;
+  static constexpr int kTileHeight = 25;
+  static constexpr int kStripWidth = 66 * kTileWidth;
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.
@@ -40,7 +46,7 @@ class CMainFrame {
 
   // Sentence decoder: one received block into grid rows and capture entries for the
   // current page. The text ends at its first zero byte.
-  bool DecodeBlock(std::string block);
+  bool DecodeBlock(const std::string& block);
   // Page file: the page keys from "Kelvane_Page_File.txt"; false when it cannot be opened.
   bool LoadPageFile();
 
@@ -139,7 +145,7 @@ class CMainFrame {
   std::int32_t m_nGrid[kGridRows][kGridCells] = {};
   std::int32_t m_nPage = 0;
   bool m_wndCommandBar = false;  // the command bar window exists
-  // ---------------------------------------------------------------------------------
+                                 // ---------------------------------------------------------------------------------
 
  private:
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.

@@ -24,9 +24,9 @@ void CMainFrame::RemoveTrayIcon() {
 void CMainFrame::OnTrayNotify(std::uintptr_t /*wParam*/, std::intptr_t lParam) {
   // Only the tap itself; its release and every other event on the icon do nothing.
   if (lParam != res::kWmLButtonDown) return;
+  // Bringing the window forward paints it at once, the background included.
   m_bRedrawBackground = true;
   platform_.shell.BringToFront();
-  RepaintWindow();
 }
 
 void CMainFrame::OnAppAbout() {

@@ -179,7 +179,7 @@ std::string_view CutAfterFirstComma(std::string_view key) {
 
 }  // namespace
 
-bool CMainFrame::DecodeBlock(std::string block) {
+bool CMainFrame::DecodeBlock(const std::string& block) {
   const SentenceText text(block);
   Pos pos = 0;
   for (int slot = 0; slot < kDecodedSlots; ++slot) {

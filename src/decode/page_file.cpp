@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/main_frame.h"
@@ -24,6 +25,19 @@ void SetPageKeys(std::array<std::string, CMainFrame::kPageSlots>& slots, std::st
   }
 }
 
+// The file is text written with CR LF line ends, which a 59-character read can cut between
+// the CR and the LF. Read as one line end there, the LF does not set a page of its own.
+void JoinCutLineEnd(char* line, std::FILE* file) {
+  const std::size_t length = std::strlen(line);
+  if (length + 1 < kLineBuffer || line[length - 1] != '\r') return;
+  const int next = std::getc(file);
+  if (next == '\n') {
+    line[length - 1] = '\n';
+  } else if (next != EOF) {
+    std::ungetc(next, file);
+  }
+}
+
 }  // namespace
 
 bool CMainFrame::LoadPageFile() {
@@ -44,6 +58,7 @@ bool CMainFrame::LoadPageFile() {
       }
       break;
     }
+    JoinCutLineEnd(line, file);
     SetPageKeys(page, line);
   }
   std::fclose(file);

@@ -1,12 +1,5 @@
 #include "app/main_frame.h"
 
-namespace {
-constexpr int kBackgroundWidth = 240;
-constexpr int kBackgroundHeight = 286;
-constexpr int kTileWidth = 20;
-constexpr int kTileHeight = 25;
-}  // namespace
-
 void CMainFrame::OnPaint(platform::Canvas& canvas) {
   if (m_bRedrawBackground && m_hBackground) {
     canvas.Copy(0, 0, *m_hBackground, 0, 0, kBackgroundWidth, kBackgroundHeight);
@@ -22,4 +15,6 @@ void CMainFrame::OnPaint(platform::Canvas& canvas) {
   m_bRedrawBackground = true;
 }
 
-void CMainFrame::RepaintWindow() { platform_.shell.RepaintNow(); }
+void CMainFrame::RepaintWindow() {
+  platform_.shell.RepaintNow();
+}

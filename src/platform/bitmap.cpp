@@ -22,7 +22,9 @@ Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height
   ++live_;
 }
 
-Bitmap::~Bitmap() { --live_; }
+Bitmap::~Bitmap() {
+  --live_;
+}
 
 namespace {
 

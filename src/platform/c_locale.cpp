@@ -1,10 +1,11 @@
 #include "platform/c_locale.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,8 @@ std::string FormatC(const char* format, ...) {
   return out;
 }
 
-double AtofC(const char* text) { return strtod_l(text, nullptr, CLocale()); }
+double AtofC(const char* text) {
+  return strtod_l(text, nullptr, CLocale());
+}
 
 }  // namespace platform

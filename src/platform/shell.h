@@ -21,17 +21,17 @@ inline constexpr int kDialogCancel = 2;
 
 // What the main window forwards to its owner.
 struct WindowHandlers {
-  std::function<void(Canvas&)> paint;                             // WM_PAINT
-  std::function<void(unsigned command)> command;                  // WM_COMMAND
+  std::function<void(Canvas&)> paint;             // WM_PAINT
+  std::function<void(unsigned command)> command;  // WM_COMMAND
   std::function<void(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)> message;
 };
 
 struct FileDialogRequest {
-  bool save = true;               // a save dialog (else an open dialog)
-  std::string defaultExtension;   // appended to a name typed without one, e.g. "txt"
-  std::string initialName;        // e.g. "Kelvane_LOG"
-  std::string filter;             // "Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||"
-  bool overwritePrompt = false;   // OFN_OVERWRITEPROMPT
+  bool save = true;              // a save dialog (else an open dialog)
+  std::string defaultExtension;  // appended to a name typed without one, e.g. "txt"
+  std::string initialName;       // e.g. "Kelvane_LOG"
+  std::string filter;            // "Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||"
+  bool overwritePrompt = false;  // OFN_OVERWRITEPROMPT
 };
 
 struct FileDialogResult {
@@ -56,7 +56,7 @@ class Shell {
   // InvalidateRect without erasing, then UpdateWindow: the paint handler has run when
   // this returns. UI thread only.
   virtual void RepaintNow() = 0;
-  // Show the window, update it, make it the foreground window.
+  // Show the window, paint it at once (as RepaintNow), make it the foreground window.
   virtual void BringToFront() = 0;
   // WM_CLOSE, synchronously.
   virtual void CloseWindow() = 0;
@@ -64,8 +64,7 @@ class Shell {
   virtual void PostToUiThread(std::function<void()> task) = 0;
 
   // A modal message box owned by the main window.
-  virtual MessageResult MessageBox(const std::string& text, const std::string& caption,
-                                   MessageButtons buttons) = 0;
+  virtual MessageResult MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) = 0;
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
 
   // The command bar: the menu bar of menu 200 and the toolbar buttons of toolbar 200.

@@ -58,6 +58,8 @@ bool CMainFrame::OpenPort(const std::string& name) {
     case serial::ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");
     case serial::ReaderThread::StartResult::NoPriority:
+      // Ended before the message, whose loop would let its blocks in.
+      reader.reset();
       return fail("Unable to set thread priority");
     case serial::ReaderThread::StartResult::Running:
       break;

@@ -31,6 +31,7 @@ class PageFileTest : public test::FrameTest {
 
 TEST_F(PageFileTest, LinesSetPages) {
   const std::string line59 = "[" + std::string(50, 'N') + "]1,2,3,4";  // 59 characters
+  const std::string line58 = "[" + std::string(49, 'N') + "]1,2,3,4";
   const struct {
     const char* name;
     std::string content;
@@ -55,6 +56,10 @@ TEST_F(PageFileTest, LinesSetPages) {
       // The rest of a line of more than 59 characters is read as the next line.
       {"long line", line59 + ",5,6,\n7,\n", {"#00::|#01::|#02::|#03::", "#00::|#0,::|#0,::|#0,::", "#00::|#07::"}},
       {"59 characters and newline", line59 + "\n7,\n", {"#00::|#01::|#02::|#03::", "#00::", "#00::|#07::"}},
+      // CR LF is one line end, also where a read ends between its two characters.
+      {"58 characters and CR LF", line58 + "\r\n7,\r\n", {"#00::|#01::|#02::|#03::", "#00::|#07::"}},
+      {"59 characters and CR LF", line59 + "\r\n7,\r\n", {"#00::|#01::|#02::|#03::", "#00::", "#00::|#07::"}},
+      {"58 characters and CR", line58 + "\r7,\n", {"#00::|#01::|#02::|#03::", "#00::|#07::"}},
       {"more than eight entries", "1,2,3,4,5,6,7,8,9,A,\n", {"#00::|#01::|#02::|#03::|#04::|#05::|#06::|#07::|#08::"}},
       {"more than five lines",
        "1,\n2,\n3,\n4,\n5,\n6,\n7,\n",

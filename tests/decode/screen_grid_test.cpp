@@ -14,9 +14,25 @@ TEST(GlyphCode, MapsEveryCharacterClass) {
     std::string text;
     int code;
   } cases[] = {
-      {"", 0},     {" ", 0},     {"-", 13},    {".", 11},    {"0", 1},     {"9", 10},  {"A", 14},
-      {"Z", 39},   {"a", 40},    {"z", 65},    {",", 0},     {":", 0},     {"*", 0},   {"/", 0},
-      {"+", 0},    {"\r", 0},    {"\xB0", 0},  {"Abc", 14},  {std::string(1, '\0'), 0},
+      {"", 0},
+      {" ", 0},
+      {"-", 13},
+      {".", 11},
+      {"0", 1},
+      {"9", 10},
+      {"A", 14},
+      {"Z", 39},
+      {"a", 40},
+      {"z", 65},
+      {",", 0},
+      {":", 0},
+      {"*", 0},
+      {"/", 0},
+      {"+", 0},
+      {"\r", 0},
+      {"\xB0", 0},
+      {"Abc", 14},
+      {std::string(1, '\0'), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CMainFrame::GlyphCode(c.text), c.code) << "text '" << c.text << "'";
 }
@@ -40,7 +56,9 @@ TEST_F(GridTest, RowsOfTheDecoderLabels) {
   const struct {
     std::string label, value, row;
   } cases[] = {
-      {"Temp\xB0" "C   ", " 54.5", "Temp_C_54.5"},
+      {"Temp\xB0"
+       "C   ",
+       " 54.5", "Temp_C_54.5"},
       {"UTC  ", "083005", "UTC__083005"},
       {"TIME    ", "083005,", "TIME_083005"},
       {"SPEED ", "0.4", "SPEED_Z_0.4"},

@@ -43,6 +43,16 @@ TEST_F(TrayTest, ClicksReachTheWindowAsTheCallbackMessage) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(TrayTest, BringingTheHiddenWindowForwardShowsItAndPaintsItOnce) {
+  shell.window()->showMinimized();
+  shell.window()->hide();
+  const int paintsBefore = paints;
+  shell.BringToFront();
+  EXPECT_TRUE(shell.window()->isVisible());
+  EXPECT_FALSE(shell.window()->isMinimized());
+  EXPECT_EQ(paints, paintsBefore + 1);
+}
+
 TEST_F(TrayTest, RemovingTakesTheIconAwayOnce) {
   EXPECT_FALSE(shell.RemoveTrayIcon(121));  // nothing registered
   ASSERT_TRUE(shell.AddTrayIcon(Request()));

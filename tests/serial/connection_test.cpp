@@ -174,9 +174,17 @@ TEST_F(SerialConnectionTest, NoReadThreadFailsTheConnection) {
 
 TEST_F(SerialConnectionTest, APriorityThatCannotBeLoweredFailsTheConnectionAndEndsTheReader) {
   StartOn();
+  // The message box runs the UI thread's loop: a block sent while it shows must not be taken.
+  shell.onMessageBox = [this](const test::MessageRecord& m) {
+    if (m.text != "Unable to set thread priority") return;
+    box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0")));
+    shell.RunUntil([this] { return !blockStatuses.empty(); }, 500ms);
+  };
   ConnectRefusing(shell, {SYS_setpriority}, EPERM);
+  shell.onMessageBox = nullptr;
   if (shell.messages.empty()) GTEST_SKIP() << "no seccomp filters here";
   ExpectDisconnectedAfter({"Unable to set thread priority", "Unable to Initialize  the port"});
+  EXPECT_TRUE(blockStatuses.empty());
   // The box sends; no reader is left to take it.
   box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0")));
   shell.RunUntil([] { return false; }, 200ms);

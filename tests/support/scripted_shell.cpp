@@ -18,7 +18,9 @@ void ScriptedShell::AnswerQuestions(std::initializer_list<platform::MessageResul
   answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
-void ScriptedShell::AnswerFileDialog(platform::FileDialogResult result) { fileAnswers_.push_back(std::move(result)); }
+void ScriptedShell::AnswerFileDialog(platform::FileDialogResult result) {
+  fileAnswers_.push_back(std::move(result));
+}
 
 std::set<unsigned> ScriptedShell::CheckedCommands() const {
   std::set<unsigned> out;
@@ -67,7 +69,6 @@ bool ScriptedShell::RunUntil(const std::function<bool()>& done, std::chrono::mil
 }
 
 bool ScriptedShell::CreateFrameWindow(const std::string& newTitle, platform::WindowHandlers handlers) {
-  if (refuseFrameWindow) return false;
   handlers_ = std::move(handlers);
   windowCreated = true;
   title = newTitle;
@@ -86,9 +87,14 @@ void ScriptedShell::RepaintNow() {
   SystemPaint();
 }
 
-void ScriptedShell::BringToFront() { ++bringToFrontCount; }
+void ScriptedShell::BringToFront() {
+  ++bringToFrontCount;
+  RepaintNow();
+}
 
-void ScriptedShell::CloseWindow() { windowClosed = true; }
+void ScriptedShell::CloseWindow() {
+  windowClosed = true;
+}
 
 void ScriptedShell::PostToUiThread(std::function<void()> task) {
   {

@@ -39,7 +39,6 @@ class ScriptedShell : public platform::Shell {
   std::function<void()> onRepaint;
   // Answers for the next file dialogs; with none left the dialog is cancelled.
   void AnswerFileDialog(platform::FileDialogResult result);
-  bool refuseFrameWindow = false;
   bool refuseCommandBar = false;
   bool refuseTrayAdd = false;
   bool refuseTrayRemove = false;
@@ -101,8 +100,7 @@ class ScriptedShell : public platform::Shell {
   void ClearCommandBar() override;
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
-  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons,
-                         const platform::BitmapHandle& images) override;
+  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const platform::BitmapHandle& images) override;
   bool AddTrayIcon(const platform::TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;

@@ -115,7 +115,6 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   // A new window starts with nothing of an earlier one.
   menus_.clear();
   menuActions_.clear();
-  checks_.clear();
   toolbarActions_.clear();
   toolBar_ = nullptr;
   tray_ = nullptr;
@@ -250,7 +249,6 @@ void QtShell::ClearCommandBar() {
   }
   menus_.clear();
   menuActions_.clear();
-  checks_.clear();
   if (toolBar_) toolBar_->clear();
   for (const QPointer<QAction>& action : toolbarActions_) {
     if (action) action->deleteLater();
@@ -279,8 +277,9 @@ void QtShell::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items)
     const unsigned command = item.command;
     menuActions_[command] = action;
     QObject::connect(action, &QAction::triggered, poster_.get(), [this, action, command] {
-      // The check mark is the program's to set, not the click's.
-      if (action->isCheckable()) action->setChecked(checks_[command]);
+      // The check mark is the program's to set, not the click's: only a marked item is
+      // checkable, and the click that unchecked it puts its mark back.
+      if (action->isCheckable()) action->setChecked(true);
       // Sent once the menu has closed, as the command may rebuild the menus.
       QMetaObject::invokeMethod(
           poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
@@ -291,7 +290,6 @@ void QtShell::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items)
 void QtShell::CheckMenuItem(unsigned command, bool checked) {
   QAction* action = MenuAction(command);
   if (!action) return;
-  checks_[command] = checked;
   // An unmarked item shows no empty box beside it; a marked one shows its check.
   action->setCheckable(checked);
   action->setChecked(checked);

@@ -95,7 +95,6 @@ class QtShell final : public Shell {
 
   std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
   std::map<unsigned, QAction*> menuActions_;
-  std::map<unsigned, bool> checks_;  // the check marks as CheckMenuItem last set them
   std::vector<QPointer<QAction>> toolbarActions_;
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window

@@ -40,7 +40,8 @@ void ScreenWidget::Rescale() {
   for (int y = 0; y < kScreenHeight; ++y) {
     auto* first = reinterpret_cast<std::uint32_t*>(zoomed_.scanLine(y * z));
     const std::uint32_t* source = frameBuffer_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * z, z, source[x] | 0xFF000000u);
+    for (int x = 0; x < kScreenWidth; ++x)
+      std::fill_n(first + static_cast<std::ptrdiff_t>(x) * z, z, source[x] | 0xFF000000u);
     for (int k = 1; k < z; ++k)
       std::copy_n(first, kScreenWidth * z, reinterpret_cast<std::uint32_t*>(zoomed_.scanLine(y * z + k)));
   }

@@ -25,7 +25,7 @@ QString InstanceFolder(const QString& folder) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder)
+SingleInstance::SingleInstance(const QString& folder)
     : socketPath_(QDir(InstanceFolder(folder)).filePath("kelvane.socket")),
       lock_(QDir(InstanceFolder(folder)).filePath("kelvane.lock")) {
   // A lock left by a crashed instance is recognised by its dead process, not by age.

@@ -13,7 +13,7 @@ namespace platform {
 class SingleInstance {
  public:
   // `folder` holds the lock and the socket; empty means the user's runtime folder.
-  explicit SingleInstance(QString folder = {});
+  explicit SingleInstance(const QString& folder = {});
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
