@@ -145,7 +145,8 @@ class CMainFrame {
   std::int32_t m_nGrid[kGridRows][kGridCells] = {};
   std::int32_t m_nPage = 0;
   bool m_wndCommandBar = false;  // the command bar window exists
-                                 // ---------------------------------------------------------------------------------
+
+  // --- End of the record -------------------------------------------------------------
 
  private:
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.
