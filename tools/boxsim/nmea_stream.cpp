@@ -26,8 +26,9 @@ constexpr Transducer kTransducers[BoatModel::kTransducers] = {
     {'U', 'V', "SOLARVF", "%04.1f"},
 };
 
-// The cycle: the sixteen transducers, then these.
-enum Kind { kMtw = BoatModel::kTransducers, kDbt, kVlw, kVhw, kRmc, kGll, kCycle };
+// The cycle: the sixteen transducers, then these. Depth follows water speed, so that the
+// MTW_DBT page, which looks for depth after the water-speed sentences, shows it.
+enum Kind { kMtw = BoatModel::kTransducers, kVhw, kDbt, kVlw, kRmc, kGll, kCycle };
 // A status sentence follows every few others, so that every block of 280 bytes holds one.
 constexpr int kSentencesPerStatus = 4;
 
