@@ -2,6 +2,8 @@
 // benchmarks; counts the blocks it paints.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,6 +36,12 @@ struct SerialBenchFrame {
   bool Connect() {
     platform.shell.SendCommand(res::kCmdConnect);
     return frame->m_bConnected;
+  }
+  // CONNECT; a benchmark that cannot connect is skipped with that reason.
+  bool ConnectOrSkip(benchmark::State& state) {
+    if (Connect()) return true;
+    state.SkipWithError("CONNECT failed");
+    return false;
   }
 
   test::TempDir dir;

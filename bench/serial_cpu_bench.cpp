@@ -34,10 +34,7 @@ void BM_ConnectedCpu(benchmark::State& state) {
   test::ScriptedShell& shell = program.platform.shell;
 
   for (auto _ : state) {
-    if (!program.Connect()) {
-      state.SkipWithError("CONNECT failed");
-      return;
-    }
+    if (!program.ConnectOrSkip(state)) return;
     // The first block tells that the line runs.
     shell.RunUntil([&] { return program.blocksPainted > 0; }, std::chrono::seconds(10));
     const double cpuStart = CpuSeconds();

@@ -44,10 +44,7 @@ void BM_BlockToPaint(benchmark::State& state) {
   test::ScriptedShell& shell = program.platform.shell;
 
   for (auto _ : state) {
-    if (!program.Connect()) {
-      state.SkipWithError("CONNECT failed");
-      return;
-    }
+    if (!program.ConnectOrSkip(state)) return;
     box.Receive(8, std::chrono::seconds(1));  // the G sentence
 
     // The box: each byte written at its time; the moment each block's last byte has left.
