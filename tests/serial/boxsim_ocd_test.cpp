@@ -222,15 +222,22 @@ TEST_F(BoxsimOcdTest, FaultOptionsSpoilTheirExchangeOnly) {
   const Fault faults[] = {
       {{"--ocd-silent"}, {{kSync, ""}, {Bytes({0x05}), ""}}},
       {{"--ocd-short-at", "3"},
-       {{kSync, Bytes({0x00, 0x80})}, {kEnterDebug, kEnterDebug}, {Bytes({0x05}), Bytes({0x05})},
+       {{kSync, Bytes({0x00, 0x80})},
+        {kEnterDebug, kEnterDebug},
+        {Bytes({0x05}), Bytes({0x05})},
         {Bytes({0x05}), Bytes({0x05, 0x80})}}},
       {{"--ocd-short-at", "1"}, {{kSync, Bytes({0x00})}, {Bytes({0x00}), Bytes({0x00, 0x01, 0x02})}}},
       {{"--ocd-bad-status"},
-       {{kSync, Bytes({0x00, 0x80})}, {kEnterDebug, kEnterDebug}, {Bytes({0x05}), Bytes({0xFA, 0x00})},
+       {{kSync, Bytes({0x00, 0x80})},
+        {kEnterDebug, kEnterDebug},
+        {Bytes({0x05}), Bytes({0xFA, 0x00})},
         {Bytes({0x05}), Bytes({0x05, 0x80})}}},
       {{"--ocd-corrupt-read", "14"},
-       {{kSync, Bytes({0x00, 0x80})}, {kEnterDebug, kEnterDebug}, {ReadBlock(0x0010), ReadBlock(0x0010) + corrupt},
-        {ReadBlock(0x0020), ReadBlock(0x0020) + image.substr(0x0020, 16)}, {Bytes({0x0E}), Bytes({0x0E, 0x56, 0x87})}}},
+       {{kSync, Bytes({0x00, 0x80})},
+        {kEnterDebug, kEnterDebug},
+        {ReadBlock(0x0010), ReadBlock(0x0010) + corrupt},
+        {ReadBlock(0x0020), ReadBlock(0x0020) + image.substr(0x0020, 16)},
+        {Bytes({0x0E}), Bytes({0x0E, 0x56, 0x87})}}},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.options[0]);

@@ -33,6 +33,11 @@ std::optional<std::uint8_t> HexByte(const std::string& text, std::size_t at) {
   return value;
 }
 
+std::string WithoutLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 struct Record {
   std::uint8_t type;
   std::uint16_t address;
@@ -40,8 +45,8 @@ struct Record {
 };
 
 // ":" LL AAAA TT data CC, with its line end; nothing when it is no sound record.
-std::optional<Record> ParseRecord(std::string line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+std::optional<Record> ParseRecord(const std::string& text) {
+  const std::string line = WithoutLineEnd(text);
   if (line.size() < 11 || line[0] != ':' || line.size() % 2 == 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   unsigned sum = 0;
@@ -63,7 +68,7 @@ void Program(ProgramMemory& memory, const Record& record) {
 }
 
 void Complain(const char* what, const std::string& text) {
-  std::fprintf(stderr, "kelvane-boxsim: loader: %s: %s\n", what, text.c_str());
+  std::fprintf(stderr, "kelvane-boxsim: loader: %s: %s\n", what, WithoutLineEnd(text).c_str());
 }
 
 }  // namespace
