@@ -35,10 +35,14 @@ struct Options {
   bool silent = false;
   std::optional<double> hangupAfter;
   std::uint32_t seed = 1;
+  bool help = false;
+  bool version = false;
 };
 
 const char kUsage[] =
     "usage: kelvane-boxsim [options]\n"
+    "  --help               print these options and exit\n"
+    "  --version            print the version and exit\n"
     "  --link PATH          make PATH a symbolic link to the pseudo-terminal\n"
     "  --device PATH        use this serial device instead of a pseudo-terminal\n"
     "  --baud N             the device's baud rate (default 4800)\n"
@@ -69,7 +73,11 @@ std::optional<Options> Parse(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     double number = 0;
-    if (arg == "--silent") {
+    if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--silent") {
       options.silent = true;
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
@@ -191,6 +199,14 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts("kelvane-boxsim " KELVANE_VERSION);
+    return 0;
   }
   if (!InstallSignalHandlers()) {
     std::perror("kelvane-boxsim: signals");
