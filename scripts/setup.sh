@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   fonts-dejavu-core srecord xvfb xauth
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 install_packages() {
