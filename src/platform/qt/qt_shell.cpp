@@ -100,7 +100,20 @@ void QtShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t
 
 void QtShell::OnWindowClosed() {
   closed_ = true;
+  // However the program ends, the boxes still open go with the window, so that the
+  // handlers that show them return and the main window object can go too.
+  for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+    if (*it) (*it)->reject();
+  }
   FinishCloseIfDue();
+}
+
+int QtShell::RunModal(QDialog& dialog) {
+  if (closed_) return QDialog::Rejected;
+  modals_.emplace_back(&dialog);
+  const int result = dialog.exec();
+  modals_.pop_back();
+  return result;
 }
 
 void QtShell::FinishCloseIfDue() {
@@ -196,7 +209,7 @@ MessageResult QtShell::MessageBox(const std::string& text, const std::string& ca
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
   QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), standard, window_.get());
   box.setTextFormat(Qt::PlainText);
-  switch (box.exec()) {
+  switch (RunModal(box)) {
     case QMessageBox::Ok:
       return MessageResult::Ok;
     case QMessageBox::Yes:
@@ -220,7 +233,7 @@ FileDialogResult QtShell::RunFileDialog(const FileDialogRequest& request) {
   dialog.setDefaultSuffix(FromBytes(request.defaultExtension));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
   if (!request.initialName.empty()) dialog.selectFile(FromBytes(request.initialName));
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     return {true, dialog.selectedFiles().constFirst().toStdString()};
   }
   return {false, request.initialName};
@@ -339,7 +352,7 @@ bool QtShell::RemoveTrayIcon(unsigned id) {
 
 int QtShell::RunAboutBox() {
   CAboutDlg about(window_.get());
-  return about.exec() == QDialog::Accepted ? kDialogOk : kDialogCancel;
+  return RunModal(about) == QDialog::Accepted ? kDialogOk : kDialogCancel;
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 class QMenu;
 class QAction;
+class QDialog;
 class QToolBar;
 class QSystemTrayIcon;
 
@@ -82,6 +83,9 @@ class QtShell final : public Shell {
   void FinishCloseIfDue();
   void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
   void AddShortcuts();
+  // Runs `dialog` modally and returns its result. Once the window has closed no box is
+  // shown any more: it is rejected at once.
+  int RunModal(QDialog& dialog);
 
   std::unique_ptr<MainWindow> window_;
   ScreenWidget* screen_ = nullptr;   // owned by the window
@@ -99,6 +103,8 @@ class QtShell final : public Shell {
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window
   unsigned trayId_ = 0;
+
+  std::vector<QPointer<QDialog>> modals_;  // the boxes open now, innermost last
 };
 
 }  // namespace platform
