@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThread>
@@ -64,6 +65,48 @@ TEST_F(WindowTest, ThePictureIsShownPixelExactAtEveryZoom) {
   EXPECT_EQ(shell.screen()->frameBuffer().pixel(3, 3), f.m_hBackground->pixel(3, 3));
 }
 
+// However the window is made larger or smaller (maximised, tiled), the picture shows at
+// the largest whole zoom that fits, centred, each pixel a whole block on a black margin.
+TEST_F(WindowTest, AResizedWindowShowsTheLargestWholeZoomThatFitsCentred) {
+  CMainFrame& f = Start();
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 11; ++c) f.m_nGrid[r][c] = ((r * 7 + c) % 66) * 20;
+  }
+  platform::ScreenWidget& screen = *shell.screen();
+  screen.SetZoom(2);
+  // The window takes the picture at its zoom and the bars that arrived after it.
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return screen.size() == QSize(480, 572) && shell.window()->height() > 572 &&
+           shell.window()->size() == shell.window()->sizeHint();
+  }));
+  const QSize around = shell.window()->size() - screen.size();
+  struct Case {
+    QSize screen;
+    int zoom;
+  };
+  for (const Case& c : {Case{{720, 858}, 3}, Case{{1000, 900}, 3}, Case{{1000, 1300}, 4}, Case{{719, 1000}, 2},
+                        Case{{500, 300}, 1}, Case{{480, 572}, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+    shell.window()->resize(c.screen + around);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return screen.size() == c.screen; })) << screen.size().width();
+    EXPECT_EQ(screen.zoom(), c.zoom);
+    f.RepaintWindow();
+    const QImage shown = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), c.screen);
+    const int z = screen.zoom();
+    const QPoint origin((c.screen.width() - 240 * z) / 2, (c.screen.height() - 286 * z) / 2);
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const int px = x - origin.x();
+        const int py = y - origin.y();
+        const bool inside = px >= 0 && py >= 0 && px < 240 * z && py < 286 * z;
+        const QRgb expected = inside ? screen.frameBuffer().pixel(px / z, py / z) | 0xFF000000u : 0xFF000000u;
+        ASSERT_EQ(shown.pixel(x, y), expected) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(WindowTest, ACellsOnlyPaintKeepsTheRestOfTheWindow) {
   CMainFrame& f = Start();
   shell.screen()->SetZoom(2);
@@ -86,7 +129,7 @@ TEST_F(WindowTest, ACellsOnlyPaintKeepsTheRestOfTheWindow) {
   EXPECT_TRUE(f.m_bRedrawBackground);
 }
 
-TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndAFixedSize) {
+TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
   Start();
   ASSERT_NE(shell.window(), nullptr);
   EXPECT_TRUE(shell.window()->isVisible());

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -142,9 +141,8 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   const auto fitTo = [this](const QScreen* display) {
     if (display && screen_) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
   };
-  fitTo(window_->screen());
   window_->setCentralWidget(screen_);
-  window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  fitTo(window_->screen());
   window_->setWindowTitle(FromBytes(title));
   AddShortcuts();
   window_->show();
