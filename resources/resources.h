@@ -132,9 +132,9 @@ inline constexpr SettingChoice kBaudChoices[] = {
 
 // In menu order; the command numbers are not ascending.
 inline constexpr SettingChoice kCaptureChoices[] = {
-    {kCmdCapture1Sec, 1, "1 SEC"},     {kCmdCapture2Sec, 2, "2 SEC"},    {kCmdCapture5Sec, 5, "5 SEC"},
-    {kCmdCapture10Sec, 10, "10 SEC"},  {kCmdCapture30Sec, 30, "30 SEC"}, {kCmdCapture60Sec, 60, "60 SEC"},
-    {kCmdCapture2Min, 120, "2 MIN"},   {kCmdCapture5Min, 300, "5 MIN"},  {kCmdCapture10Min, 600, "10 MIN"},
+    {kCmdCapture1Sec, 1, "1 SEC"},      {kCmdCapture2Sec, 2, "2 SEC"},    {kCmdCapture5Sec, 5, "5 SEC"},
+    {kCmdCapture10Sec, 10, "10 SEC"},   {kCmdCapture30Sec, 30, "30 SEC"}, {kCmdCapture60Sec, 60, "60 SEC"},
+    {kCmdCapture2Min, 120, "2 MIN"},    {kCmdCapture5Min, 300, "5 MIN"},  {kCmdCapture10Min, 600, "10 MIN"},
     {kCmdCapture30Min, 1800, "30 MIN"},
 };
 
