@@ -6,6 +6,9 @@
 
 void CMainFrame::RefreshCommandBar(bool reset) {
   platform::Shell& shell = platform_.shell;
+  // The window around the picture follows the theme; a display type of neither theme
+  // keeps the desktop's colours.
+  shell.SetDarkPalette(m_nDisplayType == res::kDisplayTypeNight);
   if (!m_wndCommandBar) {
     m_wndCommandBar = shell.CreateCommandBar();
     // Without a bar there is nowhere to put the menu or the buttons.

@@ -1,8 +1,12 @@
 #include <QDialog>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThread>
+#include <QToolBar>
+#include <QToolTip>
 #include <atomic>
 #include <thread>
 
@@ -229,6 +233,71 @@ TEST_F(ThemeWindowTest, TheDayAndNightCommandsRepaintTheWindowInTheirColours) {
       }
     }
   }
+}
+
+// The brightest and the mean lightness (0 to 255) of what `widget` shows.
+std::pair<int, double> LightnessOf(QWidget& widget) {
+  const QImage shown = widget.grab().toImage();
+  int brightest = 0;
+  double sum = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const int lightness = QColor(shown.pixel(x, y)).lightness();
+      brightest = std::max(brightest, lightness);
+      sum += lightness;
+    }
+  }
+  return {brightest, sum / (shown.width() * shown.height())};
+}
+
+// Night darkens everything around the picture: the menu bar, its menus, the tool bar, the
+// message boxes and the tool tips. Day gives them the desktop's colours back.
+TEST_F(ThemeWindowTest, NightDarkensTheWindowAndItsBoxesAndDayRestoresTheDesktopColours) {
+  const QPalette desktop = QApplication::palette();
+  CMainFrame& f = Start();
+  QMenuBar& menuBar = *shell.window()->menuBar();
+  QToolBar& toolBar = *shell.toolBar();
+  const QImage dayMenuBar = menuBar.grab().toImage();
+  const QImage dayToolBar = toolBar.grab().toImage();
+  // The palettes of everything around the picture, a message box's included.
+  const auto palettes = [&] {
+    QPalette box;
+    test::WhenModal<QMessageBox>([&](QMessageBox* shown) {
+      box = shown->palette();
+      shown->accept();
+    });
+    f.OnCommand(res::kIdOk);
+    QMenu& settingsMenu = *menuBar.actions().at(1)->menu();
+    return std::vector<QPalette>{menuBar.palette(), settingsMenu.palette(), toolBar.palette(), box,
+                                 QToolTip::palette()};
+  };
+
+  f.OnCommand(res::kCmdDisplayNight);
+  for (const QPalette& night : palettes()) {
+    for (const QPalette::ColorRole ground :
+         {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::ToolTipBase}) {
+      EXPECT_LT(night.color(ground).lightness(), 40) << ground;
+    }
+    // Readable, and no brighter than the Night glyphs.
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      EXPECT_GT(night.color(text).lightness(), 80) << text;
+      EXPECT_LT(night.color(text).lightness(), 160) << text;
+    }
+  }
+  // As drawn: the tool bar's own buttons keep their colours, the ground around them is dark.
+  EXPECT_LT(LightnessOf(menuBar).first, 160);
+  EXPECT_LT(LightnessOf(menuBar).second, 40);
+  EXPECT_LT(LightnessOf(toolBar).second, 40);
+
+  f.OnCommand(res::kCmdDisplayDay);
+  for (const QPalette& day : palettes()) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      EXPECT_EQ(day.color(r), desktop.color(r)) << role;
+    }
+  }
+  EXPECT_EQ(menuBar.grab().toImage(), dayMenuBar);
+  EXPECT_EQ(toolBar.grab().toImage(), dayToolBar);
 }
 
 TEST_F(ThemeWindowTest, TheAboutCommandRunsTheAboutBoxOverTheWindow) {

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_shell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -9,8 +10,10 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/qt/about_dialog.h"
@@ -56,6 +59,39 @@ QIcon ToolbarIcon(const Bitmap& strip, int index) {
   return QIcon(QPixmap::fromImage(image));
 }
 
+// Night colours: the teal of the Night glyphs, dimmed, on near-black, so that nothing
+// around the picture is brighter than the picture itself.
+QPalette NightPalette() {
+  const QColor text(0x3F, 0xB8, 0x9C);
+  const QColor face(0x0B, 0x0F, 0x0E);
+  const QColor faint(0x24, 0x54, 0x4A);
+  QPalette night(face);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor& writing = group == QPalette::Disabled ? faint : text;
+    night.setColor(group, QPalette::Window, face);
+    night.setColor(group, QPalette::Button, face);
+    night.setColor(group, QPalette::Base, QColor(0x07, 0x0A, 0x09));
+    night.setColor(group, QPalette::AlternateBase, QColor(0x0F, 0x14, 0x13));
+    night.setColor(group, QPalette::ToolTipBase, face);
+    night.setColor(group, QPalette::WindowText, writing);
+    night.setColor(group, QPalette::Text, writing);
+    night.setColor(group, QPalette::ButtonText, writing);
+    night.setColor(group, QPalette::ToolTipText, writing);
+    night.setColor(group, QPalette::BrightText, QColor(0x5F, 0xD8, 0xBC));
+    night.setColor(group, QPalette::PlaceholderText, faint);
+    night.setColor(group, QPalette::Link, text);
+    night.setColor(group, QPalette::LinkVisited, faint);
+    night.setColor(group, QPalette::Highlight, QColor(0x17, 0x4A, 0x3F));
+    night.setColor(group, QPalette::HighlightedText, QColor(0x7F, 0xE6, 0xCC));
+    night.setColor(group, QPalette::Light, QColor(0x1C, 0x26, 0x24));
+    night.setColor(group, QPalette::Midlight, QColor(0x14, 0x1C, 0x1A));
+    night.setColor(group, QPalette::Mid, QColor(0x0F, 0x15, 0x14));
+    night.setColor(group, QPalette::Dark, QColor(0x05, 0x08, 0x07));
+    night.setColor(group, QPalette::Shadow, Qt::black);
+  }
+  return night;
+}
+
 }  // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -66,6 +102,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 QtShell::QtShell() : poster_(std::make_unique<QObject>()) {}
 
 QtShell::~QtShell() {
+  // The application keeps no colours of this window.
+  SetDarkPalette(false);
   // The tray icon and the menus go with the window.
   menuActions_.clear();
   poster_.reset();
@@ -320,6 +358,27 @@ void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, 
           poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
     });
   }
+}
+
+void QtShell::SetDarkPalette(bool dark) {
+  if (dark == desktopPalette_.has_value()) return;
+  // The application's palette reaches every window: the menus' pop-ups, the boxes and
+  // the dialogs are windows of their own and take nothing from the main window.
+  if (dark) {
+    desktopPalette_ = QApplication::palette();
+    desktopToolTipPalette_ = QToolTip::palette();
+    QApplication::setPalette(NightPalette());
+    QToolTip::setPalette(NightPalette());
+  } else {
+    QApplication::setPalette(*desktopPalette_);
+    QToolTip::setPalette(*desktopToolTipPalette_);
+    desktopPalette_.reset();
+    desktopToolTipPalette_.reset();
+  }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  // The title bar too, where the desktop draws it by the application's colour scheme.
+  QGuiApplication::styleHints()->setColorScheme(dark ? Qt::ColorScheme::Dark : Qt::ColorScheme::Unknown);
+#endif
 }
 
 bool QtShell::AddTrayIcon(const TrayIconRequest& request) {

@@ -4,10 +4,12 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/shell.h"
@@ -66,6 +68,7 @@ class QtShell final : public Shell {
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
   void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) override;
+  void SetDarkPalette(bool dark) override;
   bool AddTrayIcon(const TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
@@ -105,6 +108,9 @@ class QtShell final : public Shell {
   unsigned trayId_ = 0;
 
   std::vector<QPointer<QDialog>> modals_;  // the boxes open now, innermost last
+  // The application's palettes before the dark one replaced them; empty while not dark.
+  std::optional<QPalette> desktopPalette_;
+  std::optional<QPalette> desktopToolTipPalette_;
 };
 
 }  // namespace platform
