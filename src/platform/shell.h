@@ -73,6 +73,9 @@ class Shell {
   virtual void InsertMenuBar(const std::vector<res::MenuItem>& menu) = 0;
   virtual void CheckMenuItem(unsigned command, bool checked) = 0;
   virtual void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) = 0;
+  // The window around the picture (menu bar, tool bar, title where the desktop allows) and
+  // its boxes in dark colours for the Night theme, or in the desktop's own.
+  virtual void SetDarkPalette(bool dark) = 0;
 
   // The notification-area icon: false when the shell refuses.
   virtual bool AddTrayIcon(const TrayIconRequest& request) = 0;

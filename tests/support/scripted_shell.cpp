@@ -156,6 +156,10 @@ void ScriptedShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& but
   toolbarImages = images;
 }
 
+void ScriptedShell::SetDarkPalette(bool dark) {
+  darkPalette = dark;
+}
+
 bool ScriptedShell::AddTrayIcon(const platform::TrayIconRequest& request) {
   if (refuseTrayAdd) return false;
   if (!noTray) {

@@ -64,6 +64,7 @@ class ScriptedShell : public platform::Shell {
   std::vector<res::ToolbarButton> toolbarButtons;
   platform::BitmapHandle toolbarImages;
   std::map<unsigned, bool> checks;  // command -> checked, for every command of the menu bar
+  bool darkPalette = false;         // the last SetDarkPalette
   std::set<unsigned> CheckedCommands() const;
 
   // The tray icon while it is registered.
@@ -101,6 +102,7 @@ class ScriptedShell : public platform::Shell {
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
   void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const platform::BitmapHandle& images) override;
+  void SetDarkPalette(bool dark) override;
   bool AddTrayIcon(const platform::TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
