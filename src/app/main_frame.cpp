@@ -46,7 +46,7 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_nPage = 0;
 
   // Step 9.
-  if (!LoadPageFile()) m_strPageKey = DefaultPageKeys();
+  if (!LoadPageFile()) m_strPageKey = decode::DefaultPageKeys();
 
   // Step 10.
   BlankGrid();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "decode/decoder.h"
 #include "platform/platform.h"
 
 namespace serial {
@@ -15,11 +16,11 @@ class ReaderThread;
 
 class CMainFrame {
  public:
-  static constexpr int kPages = 5;
-  static constexpr int kPageSlots = 9;
-  static constexpr int kCaptureEntries = 17;
-  static constexpr int kGridRows = 9;
-  static constexpr int kGridCells = 11;
+  static constexpr int kPages = decode::kPages;
+  static constexpr int kPageSlots = decode::kPageSlots;
+  static constexpr int kCaptureEntries = decode::kCaptureEntries;
+  static constexpr int kGridRows = decode::kGridRows;
+  static constexpr int kGridCells = decode::kGridCells;
   // The background, and the glyph strip of 66 tiles side by side.
   static constexpr int kBackgroundWidth = 240;
   static constexpr int kBackgroundHeight = 286;
@@ -117,8 +118,8 @@ class CMainFrame {
 
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
-  std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
-  std::array<std::string, kCaptureEntries> m_strCaptureValue{};
+  decode::PageKeyTable m_strPageKey{};
+  decode::CaptureEntries m_strCaptureValue{};
   std::int32_t m_nCaptureCount = 0;
   std::unique_ptr<platform::SerialDevice> m_hPort;      // null: no port
   std::unique_ptr<serial::ReaderThread> m_hReadThread;  // the reader of m_hPort, if any
@@ -142,7 +143,7 @@ class CMainFrame {
   platform::BitmapHandle m_hGlyphs;        // the glyph strip in use
   bool m_bRedrawBackground = true;
   std::int32_t m_nDisplayType = 0;
-  std::int32_t m_nGrid[kGridRows][kGridCells] = {};
+  decode::Grid m_nGrid = {};
   std::int32_t m_nPage = 0;
   bool m_wndCommandBar = false;  // the command bar window exists
 
