@@ -8,6 +8,8 @@
 #include <string>
 
 #include "decode/decoder.h"
+#include "display/pages_themes.h"
+#include "display/renderer.h"
 #include "platform/platform.h"
 
 namespace serial {
@@ -22,11 +24,11 @@ class CMainFrame {
   static constexpr int kGridRows = decode::kGridRows;
   static constexpr int kGridCells = decode::kGridCells;
   // The background, and the glyph strip of 66 tiles side by side.
-  static constexpr int kBackgroundWidth = 240;
-  static constexpr int kBackgroundHeight = 286;
-  static constexpr int kTileWidth = 20;
-  static constexpr int kTileHeight = 25;
-  static constexpr int kStripWidth = 66 * kTileWidth;
+  static constexpr int kBackgroundWidth = display::kBackgroundWidth;
+  static constexpr int kBackgroundHeight = display::kBackgroundHeight;
+  static constexpr int kTileWidth = display::kTileWidth;
+  static constexpr int kTileHeight = display::kTileHeight;
+  static constexpr int kStripWidth = display::kStripWidth;
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.
@@ -133,7 +135,7 @@ class CMainFrame {
   std::string m_strPortName;
   std::int32_t m_nComPort = 7;
   std::int32_t m_nBaudRate = 9600;
-  std::array<std::int32_t, kPages> m_bPageChecked{};
+  display::PageMarks m_bPageChecked{};
   std::int32_t m_bPortBusy = 0;
   std::string m_strLabel;
   std::string m_strValue;
@@ -153,8 +155,7 @@ class CMainFrame {
   // Start-up steps 5 and 6: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
-  struct Theme;
-  void ApplyTheme(const Theme& theme);
+  void ApplyTheme(const display::Theme& theme);
   // Closes the capture log; false when the close reported an error.
   bool CloseCaptureFile();
   // A message box with an OK button.
