@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/capture_recording.h"
 #include "decode/decoder.h"
 #include "display/pages_themes.h"
 #include "display/renderer.h"
@@ -156,8 +157,6 @@ class CMainFrame {
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
   void ApplyTheme(const display::Theme& theme);
-  // Closes the capture log; false when the close reported an error.
-  bool CloseCaptureFile();
   // A message box with an OK button.
   void ShowMessage(const std::string& text, const std::string& caption);
   // Writes one 8-byte box sentence, with its message on failure.
