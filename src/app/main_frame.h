@@ -108,9 +108,7 @@ class CMainFrame {
   void TakeBlock(const std::string& block);
 
   // Box command sentences (commands 120 and 176, and the G sentence). SendBoxCommand
-  // returns 0, the system error code of a failed write, or 1 for a bad or missing reply;
-  // with `awaitReply` the 4 bytes at data + 3 must be readable, as the reply is compared
-  // with them.
+  // returns 0, the system error code of a failed write, or 1 for a bad or missing reply.
   int SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply);
   void OnBoxCommandN();
   void OnBoxCommandS();
