@@ -151,7 +151,7 @@ class CMainFrame {
   // --- End of the record -------------------------------------------------------------
 
  private:
-  // Start-up steps 5 and 6: an optional file, else the resource bitmap.
+  // The start-up bitmaps: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
   void ApplyTheme(const display::Theme& theme);
