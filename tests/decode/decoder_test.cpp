@@ -12,6 +12,7 @@
 namespace {
 
 using namespace std::string_literals;
+using decode::DefaultPageKeys;
 using test::NmeaSentence;
 using test::RowText;
 

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace std::string_literals;
+using decode::DefaultPageKeys;
 
 constexpr char kPageFile[] = "Kelvane_Page_File.txt";
 
