@@ -122,16 +122,19 @@ bool SaveBmpFile(const Bitmap& bitmap, const std::string& path) {
 }
 
 void BitmapCanvas::Copy(int dx, int dy, const Bitmap& source, int sx, int sy, int w, int h) {
+  // Positions in 64 bits: an offset near the ends of int must not wrap into the picture.
+  using Wide = std::int64_t;
   for (int y = 0; y < h; ++y) {
-    const int ty = dy + y;
+    const Wide ty = Wide{dy} + y;
     if (ty < 0 || ty >= target_.height()) continue;
-    const int fy = sy + y;
+    const Wide fy = Wide{sy} + y;
     for (int x = 0; x < w; ++x) {
-      const int tx = dx + x;
+      const Wide tx = Wide{dx} + x;
       if (tx < 0 || tx >= target_.width()) continue;
-      const int fx = sx + x;
+      const Wide fx = Wide{sx} + x;
       const bool inside = fx >= 0 && fy >= 0 && fx < source.width() && fy < source.height();
-      target_.setPixel(tx, ty, inside ? source.pixel(fx, fy) : 0xFF000000u);
+      target_.setPixel(static_cast<int>(tx), static_cast<int>(ty),
+                       inside ? source.pixel(static_cast<int>(fx), static_cast<int>(fy)) : 0xFF000000u);
     }
   }
 }

@@ -203,13 +203,15 @@ TEST_F(DecoderTest, FahrenheitAsCConvertsAndFormats) {
   const struct {
     std::string field, fahrenheit;
   } cases[] = {
-      {"23.5", " 74.3"},        {"0.75", " 33.3"},  // 33.4 without the single-precision steps
-      {"-40", "-40.0"},         {"", " 32.0"},          {"-", " 32.0"},      {"+5", " 41.0"},   {" 37", " 98.6"},
-      {"12abc", " 53.6"},       {"1e2", "212.0"},       {"2.5E-1", " 32.5"}, {"1e", " 33.8"},   {"1e-50", " 32.0"},
+      {"23.5", " 74.3"},      {"0.75", " 33.3"},  // 33.4 without the single-precision steps
+      {"-40", "-40.0"},       {"", " 32.0"},     {"-", " 32.0"},      {"+5", " 41.0"},          {" 37", " 98.6"},
+      {"12abc", " 53.6"},     {"1e2", "212.0"},  {"2.5E-1", " 32.5"}, {"1e", " 33.8"},          {"1e-50", " 32.0"},
       {"1e40", "  inf"},  // beyond single precision
-      {"inf", "  inf"},         {"-INFINITY", " -inf"}, {"nan", "  nan"},    {"0x10", " 60.8"}, {"0x1.8p1", " 37.4"},
-      {"23.50000000", " 74.3"},  // 11 characters
-      {"23.500000000", ""},      // too long to be a reading: no value
+      {"inf", " 32.0"},   // decimal only, as the box sends: strtod's other forms end at their first letter
+      {"-INFINITY", " 32.0"}, {"nan", " 32.0"},  {"0x10", " 32.0"},   {"0x1.8p1", " 32.0"},     {"0x1A", " 32.0"},
+      {".5", " 32.9"},        {"-.5", " 31.1"},  {"5.", " 41.0"},     {"1e+2", "212.0"},        {"1.5e-", " 34.7"},
+      {".", " 32.0"},         {"+-5", " 32.0"},  {"e5", " 32.0"},     {"23.50000000", " 74.3"},  // 11 characters
+      {"23.500000000", ""},  // too long to be a reading: no value
   };
   // No default page decodes "$SDMTW,"; page 0 gets the key here.
   frame->m_strPageKey[0][0] = "$SDMTW,";

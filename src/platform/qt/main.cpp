@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/kelvane_app.h"
+#include "platform/file_size_signal.h"
 #include "platform/qt/desktop_platform.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
@@ -36,6 +37,7 @@ class FirstPaintLog final : public QObject {
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  platform::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kelvane");
   QApplication::setApplicationVersion(KELVANE_VERSION);
