@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "support/frame_fixture.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
+#include "support/refused_syscalls.h"
 
 namespace {
 
@@ -103,6 +106,15 @@ TEST_F(PageFileTest, ReadErrorIsReportedAndNoDefaultsLoaded) {
   Start();
   const std::vector<test::MessageRecord> expected = {
       {"Error Reading from file", "Error", platform::MessageButtons::Ok}};
+  EXPECT_EQ(shell.messages, expected);
+  EXPECT_EQ(Pages(), (std::array<std::string, 5>{}));
+}
+
+TEST_F(PageFileTest, AFileThatCannotBeClosedAfterAReadErrorIsReportedToo) {
+  std::filesystem::create_directory(dir.path() / kPageFile);
+  if (!test::RunRefusingSyscalls({SYS_close}, EIO, [this] { Start(); })) GTEST_SKIP() << "no seccomp filters here";
+  const std::vector<test::MessageRecord> expected = {{"Error Reading from file", "Error", platform::MessageButtons::Ok},
+                                                     {"Could not Close File", "Error", platform::MessageButtons::Ok}};
   EXPECT_EQ(shell.messages, expected);
   EXPECT_EQ(Pages(), (std::array<std::string, 5>{}));
 }

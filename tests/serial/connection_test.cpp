@@ -3,7 +3,6 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/posix/posix_serial.h"
 #include "serial_frame_fixture.h"
@@ -158,11 +157,7 @@ TEST_F(SerialConnectionTest, ADeviceThatVanishesBeforeItsTimeOutsFailsThatStep) 
 
 // CONNECT on a UI thread whose system calls `numbers` the kernel refuses with `error`.
 void ConnectRefusing(test::ScriptedShell& shell, std::initializer_list<long> numbers, int error) {
-  std::thread ui([&] {
-    if (!test::RefuseSyscalls(numbers, error)) return;
-    shell.SendCommand(res::kCmdConnect);
-  });
-  ui.join();
+  test::RunRefusingSyscalls(numbers, error, [&shell] { shell.SendCommand(res::kCmdConnect); });
 }
 
 TEST_F(SerialConnectionTest, NoReadThreadFailsTheConnection) {

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -35,6 +36,16 @@ bool RefuseSyscalls(std::initializer_list<long> numbers, int error) {
   program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+bool RunRefusingSyscalls(std::initializer_list<long> numbers, int error, const std::function<void()>& task) {
+  bool refused = false;
+  std::thread worker([&] {
+    refused = RefuseSyscalls(numbers, error);
+    if (refused) task();
+  });
+  worker.join();
+  return refused;
 }
 
 }  // namespace test
