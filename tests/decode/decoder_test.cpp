@@ -204,6 +204,7 @@ TEST_F(DecoderTest, FahrenheitAsCConvertsAndFormats) {
     std::string field, fahrenheit;
   } cases[] = {
       {"23.5", " 74.3"},      {"0.75", " 33.3"},  // 33.4 without the single-precision steps
+      {"12.75", " 55.0"},                         // 54.9 with the arithmetic in single precision
       {"-40", "-40.0"},       {"", " 32.0"},     {"-", " 32.0"},      {"+5", " 41.0"},          {" 37", " 98.6"},
       {"12abc", " 53.6"},     {"1e2", "212.0"},  {"2.5E-1", " 32.5"}, {"1e", " 33.8"},          {"1e-50", " 32.0"},
       {"1e40", "  inf"},  // beyond single precision
@@ -232,6 +233,7 @@ TEST_F(DecoderTest, PositionDegreesMinutesAndSeconds) {
       {"4916.45", "N_49.16_.27"},
       {"4916.9999", "N_49.16_.60"},
       {"4916.525", "N_49.16_.31"},  // .32 without the single-precision steps
+      {"4916.075", "N_49.16_.04"},  // .05 with the product in double precision
       {"916.45", "N__9.16_.27"},
       {"0916.45", "N_09.16_.27"},
       {"4916", "N---.294960"},  // no ".": the whole coordinate counts as the fraction
