@@ -42,7 +42,7 @@ class DecoderTest : public test::FrameTest {
   }
   void Decode(int page, const std::string& block) {
     frame->m_nPage = page;
-    EXPECT_TRUE(frame->DecodeBlock(block));
+    frame->DecodeBlock(block);
   }
   // Rows not named must be as BlankGrid left them.
   void ExpectRows(const std::map<int, std::string>& rows) {

@@ -16,4 +16,9 @@ bool RefuseSyscalls(std::initializer_list<long> numbers, int error);
 // and waits for it. False, with `task` not run, when the kernel has no such filters.
 bool RunRefusingSyscalls(std::initializer_list<long> numbers, int error, const std::function<void()>& task);
 
+// Runs `task` on a thread of its own whose file accesses obey the permission bits even when
+// the process runs as root (the thread drops the capabilities that pass over them), and waits
+// for it. False, with `task` not run, when the thread cannot drop them.
+bool RunHeedingFilePermissions(const std::function<void()>& task);
+
 }  // namespace test
