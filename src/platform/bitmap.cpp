@@ -43,10 +43,6 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-}  // namespace
-
-namespace {
-
 // The bytes of a file as stb_image reads them. stb_image gives zeros for whatever lies past
 // the end of a cut file; the reader notes every such request, so that the file is refused.
 struct BmpReader {
