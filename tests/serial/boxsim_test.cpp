@@ -188,8 +188,16 @@ TEST_F(SerialBoxsimTest, EndsCleanlyOnTerminationSignals) {
 }
 
 TEST_F(SerialBoxsimTest, RefusesOptionsItDoesNotKnow) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--bogus"}, {"--baud", "fast"}, {"--hangup-after"}, {"--send-baud", "-1"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--bogus"},
+                                                  {"--baud", "fast"},
+                                                  {"--hangup-after"},
+                                                  {"--send-baud", "-1"},
+                                                  {"--flash-size", "65537"},
+                                                  {"--ocd-short-at", "0"},
+                                                  {"--ocd-corrupt-read", "1FFFF"},
+                                                  {"--loader-ack", "both"},
+                                                  {"--loader-wrong-at", "2.5"},
+                                                  {"--flash-image"}}) {
     test::BoxsimProcess box(kBoxsim, options, dir.path());
     EXPECT_FALSE(box.started());
     const std::optional<int> status = box.process().Wait(5s);

@@ -19,6 +19,9 @@ class BoxsimProcess {
   bool started() const { return !devicePath_.empty(); }
   const std::string& devicePath() const { return devicePath_; }
   ChildProcess& process() { return process_; }
+  // Ends the program as SIGTERM does, so that it writes its memory image: true when it
+  // ended cleanly within `timeout`.
+  bool Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
   ChildProcess process_;

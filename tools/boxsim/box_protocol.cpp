@@ -6,12 +6,32 @@ constexpr char kCommandPrefix[] = "$PQRVC,";
 constexpr std::size_t kPrefixLength = sizeof kCommandPrefix - 1;
 }  // namespace
 
-void BoxProtocol::Receive(const std::uint8_t* bytes, std::size_t count) {
+bool BoxProtocol::SetLineRate(int rate) {
+  const bool debugging = rate == kDebuggerRate;
+  if (debugging == debugging_) return false;
+  debugging_ = debugging;
+  if (debugging) {
+    // The line was held in break: the debugger starts afresh, and the chip it halts
+    // leaves any load behind.
+    debugger_.StartSession();
+    loader_.Stop();
+  }
+  return true;
+}
+
+void BoxProtocol::Receive(const std::uint8_t* bytes, std::size_t count, int lineRate, Clock::time_point now,
+                          std::string& out) {
   if (log_ != nullptr && count > 0) {
     std::fwrite(bytes, 1, count, log_);
     std::fflush(log_);
   }
+  SetLineRate(lineRate);
   for (std::size_t i = 0; i < count; ++i) {
+    if (debugging_) {
+      debugger_.Receive(bytes[i], now, out);
+      continue;
+    }
+    if (loader_.active()) loader_.Receive(&bytes[i], 1, now);
     const char c = static_cast<char>(bytes[i]);
     if (c == '$') sentence_.clear();
     if (sentence_.empty() && c != '$') continue;
@@ -20,6 +40,7 @@ void BoxProtocol::Receive(const std::uint8_t* bytes, std::size_t count) {
     if (sentence_.compare(0, kPrefixLength, kCommandPrefix) == 0) OnCommand(sentence_.back());
     sentence_.clear();
   }
+  Advance(now, out);
 }
 
 void BoxProtocol::OnCommand(char letter) {
@@ -33,7 +54,13 @@ void BoxProtocol::OnCommand(char letter) {
       state_.setPage = state_.displayPage;
       state_.lastWasSet = true;
       break;
-    default:  // G (go on after a connection or a load) and the rest change nothing shown
+    case 'P':  // a load is coming
+      loader_.Start();
+      break;
+    case 'G':  // go on after a connection or a load
+      loader_.Stop();
+      break;
+    default:
       break;
   }
 }

@@ -1,5 +1,6 @@
 // kelvane-boxsim: the Vantrelo box at the far end of a serial line. It streams its NMEA
-// sentences and status sentence at the line's byte rate, obeys the "$PQRVC" commands and
+// sentences and status sentence at the line's byte rate, obeys the "$PQRVC" commands, runs
+// its loader, answers as the chip's on-chip debugger while the line is at 57600 baud, and
 // logs every byte it receives. The first line of standard output is the line's path.
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +17,13 @@
 #include <string>
 
 #include "boat_model.h"
+#include "box_loader.h"
 #include "box_protocol.h"
 #include "line.h"
 #include "nmea_stream.h"
+#include "on_chip_debugger.h"
 #include "pacer.h"
+#include "program_memory.h"
 
 namespace {
 
@@ -35,6 +39,13 @@ struct Options {
   bool silent = false;
   std::optional<double> hangupAfter;
   std::uint32_t seed = 1;
+  std::string flashImage;
+  std::size_t flashSize = boxsim::ProgramMemory::kSpace;
+  std::chrono::milliseconds eraseTime{100};
+  bool endlessErase = false;
+  bool unpaced = false;
+  boxsim::DebuggerFaults debugger;
+  boxsim::LoaderOptions loader;
 };
 
 const char kUsage[] =
@@ -46,7 +57,25 @@ const char kUsage[] =
     "  --log FILE           write every byte received to FILE\n"
     "  --silent             send nothing (a box that has gone quiet)\n"
     "  --hangup-after SECS  close the line after SECS seconds and end\n"
-    "  --seed N             seed of the boat's small random movements\n";
+    "  --seed N             seed of the boat's small random movements\n"
+    "  --flash-image FILE   the chip's 64 KB program memory, raw: read at the start (all 0xFF\n"
+    "                       when FILE does not exist) and written back at the end\n"
+    "  --flash-size BYTES   the chip's flash, from address 0 (default 65536); beyond it reads\n"
+    "                       give 0xFF and writes are lost\n"
+    "  --erase-ms N         how long a mass erase reads busy (default 100)\n"
+    "  --unpaced            debugger and loader answers at once, not at the line's byte rate\n"
+    "  --ocd-silent         the debugger answers nothing, not even the echo\n"
+    "  --ocd-short-at N     the debugger's N-th exchange since the line went to 57600 answers\n"
+    "                       one byte short\n"
+    "  --ocd-bad-status     the control read after \"04 80\" echoes wrong and reads not 0x80\n"
+    "  --ocd-endless-erase  a mass erase never ends\n"
+    "  --ocd-corrupt-read ADDR  program-memory reads show the byte at hex ADDR inverted\n"
+    "  --loader-ack echo|hash   the loader answers a record with bytes 3 to 6 of it (echo,\n"
+    "                       the default) or with \"##\"; single characters always get \"##\"\n"
+    "  --loader-ms N        the loader's time to erase a page or program a record (default 5)\n"
+    "  --loader-silent-at N     no answer to the N-th record or character of a load\n"
+    "  --loader-wrong-at N      a wrong answer to the N-th record or character of a load\n"
+    "  --loader-hangup-at N     hang up at the N-th record or character of a load and end\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -63,14 +92,54 @@ bool ParseNumber(const char* text, double& out) {
   return end != text && *end == '\0';
 }
 
+// A whole number from `low` to `high`, decimal or (`base` 16) hexadecimal.
+bool ParseWhole(const char* text, long low, long high, long& out, int base = 10) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(text, &end, base);
+  return end != text && *end == '\0' && errno == 0 && out >= low && out <= high;
+}
+
 std::optional<Options> Parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     double number = 0;
+    long whole = 0;
+    constexpr long kMany = 1'000'000'000;
     if (arg == "--silent") {
       options.silent = true;
+    } else if (arg == "--unpaced") {
+      options.unpaced = true;
+    } else if (arg == "--ocd-silent") {
+      options.debugger.silent = true;
+    } else if (arg == "--ocd-bad-status") {
+      options.debugger.badStatus = true;
+    } else if (arg == "--ocd-endless-erase") {
+      options.endlessErase = true;
+    } else if (arg == "--flash-image" && hasValue) {
+      options.flashImage = argv[++i];
+    } else if (arg == "--flash-size" && hasValue && ParseWhole(argv[++i], 1, boxsim::ProgramMemory::kSpace, whole)) {
+      options.flashSize = static_cast<std::size_t>(whole);
+    } else if (arg == "--erase-ms" && hasValue && ParseWhole(argv[++i], 0, kMany, whole)) {
+      options.eraseTime = std::chrono::milliseconds(whole);
+    } else if (arg == "--ocd-short-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
+      options.debugger.shortAt = whole;
+    } else if (arg == "--ocd-corrupt-read" && hasValue && ParseWhole(argv[++i], 0, 0xFFFF, whole, 16)) {
+      options.debugger.corruptRead = static_cast<std::uint16_t>(whole);
+    } else if (arg == "--loader-ack" && hasValue &&
+               (std::strcmp(argv[i + 1], "echo") == 0 || std::strcmp(argv[i + 1], "hash") == 0)) {
+      options.loader.ack =
+          std::strcmp(argv[++i], "echo") == 0 ? boxsim::LoaderOptions::Ack::kEcho : boxsim::LoaderOptions::Ack::kHash;
+    } else if (arg == "--loader-ms" && hasValue && ParseWhole(argv[++i], 0, kMany, whole)) {
+      options.loader.busyPerUnit = std::chrono::milliseconds(whole);
+    } else if (arg == "--loader-silent-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
+      options.loader.silentAt = whole;
+    } else if (arg == "--loader-wrong-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
+      options.loader.wrongAt = whole;
+    } else if (arg == "--loader-hangup-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
+      options.loader.hangupAt = whole;
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
     } else if (arg == "--device" && hasValue) {
@@ -115,6 +184,11 @@ bool MakeLink(const std::string& path, const std::string& target) {
 
 int Run(const Options& options) {
   std::string error;
+  boxsim::ProgramMemory memory(options.flashSize);
+  if (!options.flashImage.empty() && !memory.Load(options.flashImage, error)) {
+    std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<boxsim::Line> line = options.device.empty()
                                            ? boxsim::Line::OpenPseudoTerminal(error)
                                            : boxsim::Line::OpenDevice(options.device, options.baud, error);
@@ -134,35 +208,70 @@ int Run(const Options& options) {
   boxsim::BoxState state;
   boxsim::BoatModel boat(options.seed);
   boxsim::NmeaStream stream(boat, state);
-  boxsim::BoxProtocol protocol(state, log);
+  boxsim::OnChipDebugger debugger(
+      memory, options.endlessErase ? std::nullopt : std::optional<Clock::duration>(options.eraseTime),
+      options.debugger);
+  boxsim::BoxLoader loader(memory, options.loader);
+  boxsim::BoxProtocol protocol(state, log, debugger, loader);
   boxsim::Pacer pacer;
   const auto start = Clock::now();
   std::optional<Clock::time_point> hangup;
   if (options.hangupAfter) {
     hangup = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.hangupAfter));
   }
-  std::string pending;
+  std::string pending;  // of the sentence being sent
+  std::string answers;  // of the debugger or the loader, not yet sent
+  bool wasStreaming = true;
+  // Answers leave at the line's pace from the moment they are made: the line builds up no
+  // credit while it has none to send.
+  const auto collect = [&](const auto& produce) {
+    const bool idle = answers.empty();
+    produce();
+    if (idle && !answers.empty()) pacer.Restart(pacer.rate(), Clock::now());
+  };
 
   while (true) {
     const auto now = Clock::now();
     if (hangup && now >= *hangup) break;
-    const int rate = options.silent ? 0 : (options.sendBaud != 0 ? options.sendBaud : line->BaudRate());
+    const int lineRate = line->BaudRate();
+    protocol.SetLineRate(lineRate);
+    const bool streaming = protocol.streaming();
+    if (streaming != wasStreaming) {
+      pending.clear();
+      answers.clear();
+      wasStreaming = streaming;
+    }
+    collect([&] { protocol.Advance(now, answers); });
+    if (protocol.hungUp()) break;
+    const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
+    const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
     if (rate != pacer.rate()) pacer.Restart(rate, now);
-    for (std::int64_t due = pacer.Due(now); due > 0;) {
-      if (pending.empty()) pending = stream.Next(now - start, std::chrono::system_clock::now());
-      const auto count =
-          static_cast<std::size_t>(std::min<std::int64_t>(due, static_cast<std::int64_t>(pending.size())));
-      line->Send(std::string_view(pending).substr(0, count));
-      pending.erase(0, count);
+    if (streaming) {
+      for (std::int64_t due = pacer.Due(now); due > 0;) {
+        if (pending.empty()) pending = stream.Next(now - start, std::chrono::system_clock::now());
+        const auto count =
+            static_cast<std::size_t>(std::min<std::int64_t>(due, static_cast<std::int64_t>(pending.size())));
+        line->Send(std::string_view(pending).substr(0, count));
+        pending.erase(0, count);
+        pacer.Sent(static_cast<std::int64_t>(count));
+        due -= static_cast<std::int64_t>(count);
+      }
+    } else if (rate > 0) {
+      const std::size_t count = options.unpaced ? answers.size()
+                                                : static_cast<std::size_t>(std::min<std::int64_t>(
+                                                      pacer.Due(now), static_cast<std::int64_t>(answers.size())));
+      line->Send(std::string_view(answers).substr(0, count));
+      answers.erase(0, count);
       pacer.Sent(static_cast<std::int64_t>(count));
-      due -= static_cast<std::int64_t>(count);
     }
 
     // Sleep until the next bytes are due (a few milliseconds' worth at a time, as a UART's
-    // buffer hands them on), something arrives or a signal comes; a silent box still looks
-    // at its line's settings now and then.
+    // buffer hands them on), something arrives, the loader has something to do or a signal
+    // comes; a box with nothing to send still looks at its line's settings now and then.
+    const bool sending = rate > 0 && (streaming || !answers.empty());
     Clock::time_point wake =
-        rate > 0 ? std::max(pacer.NextDue(), now + kSendInterval) : now + std::chrono::milliseconds(100);
+        sending ? std::max(pacer.NextDue(), now + kSendInterval) : now + std::chrono::milliseconds(100);
+    if (const auto event = protocol.NextEvent()) wake = std::min(wake, *event);
     if (hangup) wake = std::min(wake, *hangup);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), Clock::duration{}));
     pollfd fds[2] = {{line->fd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
@@ -171,7 +280,8 @@ int Run(const Options& options) {
     if (fds[1].revents != 0) break;
     if ((fds[0].revents & POLLIN) != 0) {
       std::uint8_t buffer[512];
-      protocol.Receive(buffer, line->Receive(buffer, sizeof buffer));
+      const std::size_t received = line->Receive(buffer, sizeof buffer);
+      collect([&] { protocol.Receive(buffer, received, line->BaudRate(), Clock::now(), answers); });
     }
   }
 
@@ -181,6 +291,10 @@ int Run(const Options& options) {
     std::filesystem::remove(options.link, ignored);
   }
   if (log != nullptr) std::fclose(log);
+  if (!options.flashImage.empty() && !memory.Save(options.flashImage, error)) {
+    std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }
 
