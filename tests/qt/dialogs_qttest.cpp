@@ -19,7 +19,7 @@ using test::WhenModal;
 
 class DialogTest : public test::QtShellTest {
  protected:
-  void SetUp() override { CreateWindow(); }
+  void SetUp() override { CreateMainWindow(); }
 };
 
 struct BoxCase {
@@ -56,7 +56,7 @@ TEST_F(DialogTest, MessageBoxesShowTheExactTextCaptionAndButtons) {
       }
     });
     // A text with markup characters stays plain text.
-    EXPECT_EQ(shell.MessageBox("Could not open COM8: <port>", "Error", c.buttons), c.result);
+    EXPECT_EQ(shell.ShowMessage("Could not open COM8: <port>", "Error", c.buttons), c.result);
     EXPECT_EQ(text, "Could not open COM8: <port>");
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(shown, c.shown);

@@ -138,10 +138,10 @@ TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
   ASSERT_NE(shell.window(), nullptr);
   EXPECT_TRUE(shell.window()->isVisible());
   EXPECT_EQ(shell.window()->windowTitle(), "Kelvane");
-  shell.SetWindowText("RECORDING:12");
+  shell.SetTitle("RECORDING:12");
   EXPECT_EQ(shell.window()->windowTitle(), "RECORDING:12");
   // Texts from the box are one character per byte.
-  shell.SetWindowText(
+  shell.SetTitle(
       std::string("Temp\xB0"
                   "C connected"));
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Temp°C connected"));
@@ -159,7 +159,7 @@ TEST_F(WindowTest, RepaintNowPaintsAtOnceEvenWhileHidden) {
 
 TEST_F(WindowTest, ClosingTheWindowDestroysTheMainWindowObject) {
   Start();
-  shell.CloseWindow();
+  shell.Close();
   EXPECT_EQ(frame, nullptr);
   EXPECT_FALSE(shell.window()->isVisible());
 }
@@ -170,7 +170,7 @@ TEST_F(WindowTest, AClosedWindowKeepsTheMainWindowObjectUntilTheHandlerReturns) 
   // from under that handler.
   bool aliveAfterClose = false;
   shell.PostToUiThread([&] {
-    shell.CloseWindow();
+    shell.Close();
     aliveAfterClose = frame != nullptr;
   });
   ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));
