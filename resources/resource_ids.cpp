@@ -4,7 +4,7 @@
 
 namespace res {
 
-const std::string& LoadString(unsigned id) {
+const std::string& StringText(unsigned id) {
   static const std::map<unsigned, std::string> table = {
       {kStrToolbarCaption, "Toolbar"},
       {kStrOkAdornment, "OK adornment"},

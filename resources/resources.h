@@ -86,7 +86,7 @@ enum StringId : unsigned {
 };
 
 // The text of string resource `id`; empty when the table has no such string.
-const std::string& LoadString(unsigned id);
+const std::string& StringText(unsigned id);
 
 struct MenuItem {
   std::string text;

@@ -5,28 +5,28 @@
 #include "resources.h"
 
 void CMainFrame::RefreshCommandBar(bool reset) {
-  platform::Shell& shell = platform_.shell;
   // The window around the picture follows the theme; a display type of neither theme
   // keeps the desktop's colours.
-  shell.SetDarkPalette(m_nDisplayType == res::kDisplayTypeNight);
+  platform_.window.SetDarkPalette(m_nDisplayType == res::kDisplayTypeNight);
+  platform::CommandBar& bar = platform_.commandBar;
   if (!m_wndCommandBar) {
-    m_wndCommandBar = shell.CreateCommandBar();
+    m_wndCommandBar = bar.CreateCommandBar();
     // Without a bar there is nowhere to put the menu or the buttons.
     if (!m_wndCommandBar) return;
   }
-  if (reset) shell.ClearCommandBar();
-  shell.InsertMenuBar(res::MainMenu());
+  if (reset) bar.ClearCommandBar();
+  bar.InsertMenuBar(res::MainMenu());
   SetMenuChecks();
-  shell.AddToolbarButtons(res::MainToolbar(), platform_.bitmaps.LoadResource(res::kBmpToolbar));
+  bar.AddToolbarButtons(res::MainToolbar(), platform_.bitmaps.LoadResource(res::kBmpToolbar));
 }
 
 void CMainFrame::SetMenuChecks() {
-  platform::Shell& shell = platform_.shell;
+  platform::CommandBar& bar = platform_.commandBar;
   for (const res::SettingMenu& menu : res::kSettingMenus) {
     for (const res::SettingChoice& choice : menu.choices) {
-      shell.CheckMenuItem(choice.command, SettingMarked(*this, menu.setting, choice.value));
+      bar.CheckMenuItem(choice.command, SettingMarked(*this, menu.setting, choice.value));
     }
   }
   // CONNECT is marked only while its own command runs, never by a rebuild.
-  shell.CheckMenuItem(res::kCmdConnect, false);
+  bar.CheckMenuItem(res::kCmdConnect, false);
 }

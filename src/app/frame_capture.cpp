@@ -5,7 +5,7 @@
 
 void CMainFrame::OnRecord() {
   if (m_bRecording) {
-    platform_.shell.SetWindowText(m_strBoxStatus);
+    platform_.window.SetTitle(m_strBoxStatus);
     m_bRecording = false;
     StopRecording();
     m_nCaptureCount = 0;
@@ -15,7 +15,7 @@ void CMainFrame::OnRecord() {
   }
   if (StartRecording()) {
     m_bRecording = true;
-    platform_.shell.SetWindowText("RECORDING...");
+    platform_.window.SetTitle("RECORDING...");
   } else {
     m_bRedrawBackground = true;
     RepaintWindow();
@@ -64,7 +64,7 @@ bool CMainFrame::WriteCaptureRecord() {
     return false;
   }
   ++m_nCaptureCount;
-  platform_.shell.SetWindowText(platform::FormatC("RECORDING:%d", m_nCaptureCount));
+  platform_.window.SetTitle(platform::FormatC("RECORDING:%d", m_nCaptureCount));
   return true;
 }
 

@@ -23,5 +23,5 @@ bool CMainFrame::DecodeBlock(const std::string& block) {
 }
 
 bool CMainFrame::LoadPageFile() {
-  return decode::LoadPageFile(decode::kPageFileName, m_strPageKey, platform_.shell);
+  return decode::LoadPageFile(decode::kPageFileName, m_strPageKey, platform_.messages);
 }

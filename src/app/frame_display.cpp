@@ -8,7 +8,7 @@ void CMainFrame::OnPaint(platform::Canvas& canvas) {
 }
 
 void CMainFrame::RepaintWindow() {
-  platform_.shell.RepaintNow();
+  platform_.window.RepaintNow();
 }
 
 void CMainFrame::SelectPage(int page) {

@@ -7,7 +7,7 @@
 
 class FramePrompts final : public flash::Prompts {
  public:
-  FramePrompts(CMainFrame& frame, platform::Shell& shell) : frame_(frame), shell_(shell) {}
+  FramePrompts(CMainFrame& frame, platform::Messages& messages) : frame_(frame), messages_(messages) {}
 
   bool Ask(const std::string& question, flash::AskButtons buttons) override;
   void Tell(const std::string& text) override;
@@ -16,5 +16,5 @@ class FramePrompts final : public flash::Prompts {
 
  private:
   CMainFrame& frame_;
-  platform::Shell& shell_;
+  platform::Messages& messages_;
 };

@@ -15,7 +15,7 @@ void CMainFrame::OnConnect() {
     ClosePort();
     BlankGrid();
     m_bConnected = false;
-    platform_.shell.SetWindowText("KELVANE: disconnected");
+    platform_.window.SetTitle("KELVANE: disconnected");
     m_bRedrawBackground = true;
   } else if (!OpenPort(m_strPortName)) {
     ShowMessage("Unable to Initialize  the port", "Error");
@@ -24,18 +24,18 @@ void CMainFrame::OnConnect() {
   } else {
     m_bConnected = true;
     SendBoxCommandG();
-    platform_.shell.SetWindowText(m_strBoxStatus + "connected");
+    platform_.window.SetTitle(m_strBoxStatus + "connected");
     m_bRedrawBackground = true;
     checked = true;
   }
-  platform_.shell.CheckMenuItem(res::kCmdConnect, checked);
+  platform_.commandBar.CheckMenuItem(res::kCmdConnect, checked);
   RepaintWindow();
 }
 
 bool CMainFrame::OpenPort(const std::string& name) {
-  serial::Connection connection =
-      serial::OpenConnection(platform_.serialPorts, platform_.settings.PortDevicePath(name), m_nBaudRate,
-                             m_bPortBusy != 0, platform_.shell, [this](const std::string& block) { TakeBlock(block); });
+  serial::Connection connection = serial::OpenConnection(platform_.serialPorts, platform_.settings.PortDevicePath(name),
+                                                         m_nBaudRate, m_bPortBusy != 0, platform_.uiQueue,
+                                                         [this](const std::string& block) { TakeBlock(block); });
   if (connection.error != nullptr) {
     ShowMessage(connection.error, "Error");
     return false;
@@ -63,7 +63,7 @@ void CMainFrame::TakeBlock(const std::string& block) {
 }
 
 void CMainFrame::ShowMessage(const std::string& text, const std::string& caption) {
-  platform_.shell.MessageBox(text, caption, platform::MessageButtons::Ok);
+  platform_.messages.ShowMessage(text, caption, platform::MessageButtons::Ok);
 }
 
 int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply) {

@@ -28,8 +28,8 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_hPort.reset();
 
   // The frame window, titled by string resource 200.
-  platform_.shell.CreateFrameWindow(
-      res::LoadString(res::kStrTitle),
+  platform_.window.CreateFrameWindow(
+      res::StringText(res::kStrTitle),
       {[this](platform::Canvas& canvas) { OnPaint(canvas); }, [this](unsigned command) { OnCommand(command); },
        [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) { OnMessage(message, wParam, lParam); }});
 

@@ -127,5 +127,5 @@ void CMainFrame::OnExit() {
   SaveSettings();
   RemoveTrayIcon();
   // The window may be destroyed, and this object with it, before this returns.
-  platform_.shell.CloseWindow();
+  platform_.window.Close();
 }

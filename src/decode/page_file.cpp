@@ -40,7 +40,7 @@ void JoinCutLineEnd(char* line, std::FILE* file) {
 
 }  // namespace
 
-bool LoadPageFile(const char* path, PageKeyTable& pageKeys, platform::Shell& shell) {
+bool LoadPageFile(const char* path, PageKeyTable& pageKeys, platform::Messages& messages) {
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) return false;
   pageKeys = {};
@@ -50,9 +50,9 @@ bool LoadPageFile(const char* path, PageKeyTable& pageKeys, platform::Shell& she
   for (auto& page : pageKeys) {
     if (std::fgets(line, kLineBuffer, file) == nullptr) {
       if (std::ferror(file) != 0) {
-        shell.MessageBox("Error Reading from file", "Error", platform::MessageButtons::Ok);
+        messages.ShowMessage("Error Reading from file", "Error", platform::MessageButtons::Ok);
         if (std::fclose(file) != 0) {
-          shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
+          messages.ShowMessage("Could not Close File", "Error", platform::MessageButtons::Ok);
         }
         return true;
       }

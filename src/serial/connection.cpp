@@ -13,7 +13,7 @@ constexpr platform::SerialTimeouts kLineTimeouts{0ms, 0ms, 10ms, 1000ms};
 }  // namespace
 
 Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
-                          platform::Shell& shell, ReaderThread::BlockHandler onBlock) {
+                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock) {
   const auto fail = [](const char* message) { return Connection{nullptr, nullptr, message}; };
   // From the open on, every failure closes the port again as `port` goes: left open, it
   // would refuse every later CONNECT.
@@ -23,7 +23,7 @@ Connection OpenConnection(platform::SerialPorts& ports, const std::string& devic
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<ReaderThread>(*port, shell, std::move(onBlock));
+  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, std::move(onBlock));
   switch (reader->Start(portBusy)) {
     case ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");

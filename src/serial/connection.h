@@ -20,6 +20,6 @@ struct Connection {
 // Opens `devicePath` raw at `baudRate` with RTS raised and starts its reader, which hands
 // each block to `onBlock` on the UI thread. On failure nothing is left open or running.
 Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
-                          platform::Shell& shell, ReaderThread::BlockHandler onBlock);
+                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock);
 
 }  // namespace serial

@@ -17,14 +17,14 @@ namespace {
 
 class ReportingShell final : public test::ScriptedShell {
  public:
-  void SetWindowText(const std::string& newTitle) override {
-    ScriptedShell::SetWindowText(newTitle);
+  void SetTitle(const std::string& newTitle) override {
+    ScriptedShell::SetTitle(newTitle);
     Report("TITLE " + newTitle);
   }
-  platform::MessageResult MessageBox(const std::string& text, const std::string& caption,
-                                     platform::MessageButtons buttons) override {
+  platform::MessageResult ShowMessage(const std::string& text, const std::string& caption,
+                                      platform::MessageButtons buttons) override {
     Report("MESSAGE " + caption + ": " + text);
-    return ScriptedShell::MessageBox(text, caption, buttons);
+    return ScriptedShell::ShowMessage(text, caption, buttons);
   }
 
  private:

@@ -43,7 +43,7 @@ TEST_F(TerminationSignalsQtTest, ASignalWhileRecordingClosesTheWindowAndTheLog) 
     PostBlock();
     ASSERT_TRUE(ProcessEventsUntil([&] { return f.m_nCaptureCount == 2; }));
 
-    platform::TerminationSignals onSignal([this] { shell.CloseWindow(); });
+    platform::TerminationSignals onSignal([this] { shell.Close(); });
     std::raise(signal);
     ASSERT_TRUE(ProcessEventsUntil([this] { return frame == nullptr; }));
     EXPECT_FALSE(test::FileIsOpen(logPath));
@@ -56,7 +56,7 @@ TEST_F(TerminationSignalsQtTest, ASignalWhileRecordingClosesTheWindowAndTheLog) 
 TEST_F(TerminationSignalsQtTest, ASignalDuringAWriteErrorWaitsForTheMessage) {
   StartRecordingInto("/dev/full");
   ASSERT_TRUE(frame->m_bRecording);
-  platform::TerminationSignals onSignal([this] { shell.CloseWindow(); });
+  platform::TerminationSignals onSignal([this] { shell.Close(); });
   bool frameLivedOn = false;
   test::WhenModal<QMessageBox>([&](QMessageBox* box) {
     EXPECT_EQ(box->text().toStdString(), "Error Writing to file");
@@ -87,7 +87,7 @@ TEST_F(TerminationSignalsQtTest, ASignalClosesTheOpenBoxAndEndsTheProgram) {
     PostBlock();
     ASSERT_TRUE(ProcessEventsUntil([&] { return f.m_nCaptureCount == 2; }));
 
-    platform::TerminationSignals onSignal([this] { shell.CloseWindow(); });
+    platform::TerminationSignals onSignal([this] { shell.Close(); });
     // A box the signal left open would wait for a click for ever: close it, and any box
     // after it, once the wait is past its bound, and fail.
     bool leftOpen = false;

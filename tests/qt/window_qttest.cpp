@@ -138,15 +138,15 @@ TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
   ASSERT_NE(shell.window(), nullptr);
   EXPECT_TRUE(shell.window()->isVisible());
   EXPECT_EQ(shell.window()->windowTitle(), "Kelvane");
-  shell.SetWindowText("RECORDING:12");
+  shell.SetTitle("RECORDING:12");
   EXPECT_EQ(shell.window()->windowTitle(), "RECORDING:12");
   // Texts from the box are one character per byte.
-  shell.SetWindowText(
+  shell.SetTitle(
       std::string("Temp\xB0"
                   "C connected"));
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Temp°C connected"));
   // Even where two bytes happen to form a UTF-8 character.
-  shell.SetWindowText(
+  shell.SetTitle(
       "\xC2\xB0"
       "C connected");
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Â°C connected"));
@@ -164,7 +164,7 @@ TEST_F(WindowTest, RepaintNowPaintsAtOnceEvenWhileHidden) {
 
 TEST_F(WindowTest, ClosingTheWindowDestroysTheMainWindowObject) {
   Start();
-  shell.CloseWindow();
+  shell.Close();
   EXPECT_EQ(frame, nullptr);
   EXPECT_FALSE(shell.window()->isVisible());
 }
@@ -175,7 +175,7 @@ TEST_F(WindowTest, AClosedWindowKeepsTheMainWindowObjectUntilTheHandlerReturns) 
   // from under that handler.
   bool aliveAfterClose = false;
   shell.PostToUiThread([&] {
-    shell.CloseWindow();
+    shell.Close();
     aliveAfterClose = frame != nullptr;
   });
   ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (lcStartup().isDebugEnabled()) application.installEventFilter(&firstPaint);
   if (!app.InitInstance()) return 1;
   // SIGTERM and SIGINT close the window, as the user would.
-  platform::TerminationSignals terminationSignals([&shell] { shell.CloseWindow(); });
+  platform::TerminationSignals terminationSignals([&shell] { shell.Close(); });
   const int result = QApplication::exec();
   app.DestroyMainWindow();
   return result;

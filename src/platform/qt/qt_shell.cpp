@@ -129,7 +129,7 @@ void QtShell::SendCommand(unsigned command) {
   });
 }
 
-void QtShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void QtShell::SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   Dispatch([&] {
     if (handlers_.message) handlers_.message(message, wParam, lParam);
   });
@@ -204,10 +204,10 @@ void QtShell::AddShortcuts() {
   addShortcut(QKeySequence::Copy, [this] { SendCommand(res::kCmdEditCopy); });
   addShortcut(QKeySequence::Paste, [this] { SendCommand(res::kCmdEditPaste); });
   addShortcut(QKeySequence::Undo, [this] { SendCommand(res::kCmdEditUndo); });
-  addShortcut(QKeySequence::HelpContents, [this] { SendMessage(res::kWmHelp, 0, 0); });
+  addShortcut(QKeySequence::HelpContents, [this] { SendWindowMessage(res::kWmHelp, 0, 0); });
 }
 
-void QtShell::SetWindowText(const std::string& title) {
+void QtShell::SetTitle(const std::string& title) {
   if (window_) window_->setWindowTitle(FromLatin1(title));
 }
 
@@ -230,7 +230,7 @@ void QtShell::BringToFront() {
   window_->activateWindow();
 }
 
-void QtShell::CloseWindow() {
+void QtShell::Close() {
   if (window_) window_->close();
 }
 
@@ -239,7 +239,7 @@ void QtShell::PostToUiThread(std::function<void()> task) {
       poster_.get(), [this, task = std::move(task)] { Dispatch(task); }, Qt::QueuedConnection);
 }
 
-MessageResult QtShell::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) {
+MessageResult QtShell::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) {
   QMessageBox::StandardButtons standard = QMessageBox::Ok;
   if (buttons == MessageButtons::OkCancel) standard = QMessageBox::Ok | QMessageBox::Cancel;
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
@@ -347,7 +347,7 @@ void QtShell::CheckMenuItem(unsigned command, bool checked) {
 void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) {
   if (!toolBar_) return;
   for (const res::ToolbarButton& button : buttons) {
-    const QString tip = FromBytes(res::LoadString(button.command));
+    const QString tip = FromBytes(res::StringText(button.command));
     QAction* action = toolBar_->addAction(images ? ToolbarIcon(*images, button.image) : QIcon(), tip);
     action->setToolTip(tip);
     action->setData(button.command);
@@ -393,7 +393,7 @@ bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
   const unsigned id = request.id;
   QObject::connect(tray_, &QSystemTrayIcon::activated, poster_.get(),
                    [this, message, id](QSystemTrayIcon::ActivationReason reason) {
-                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendMessage(message, id, mouse);
+                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendWindowMessage(message, id, mouse);
                    });
   tray_->show();
   return true;

@@ -56,12 +56,12 @@ class QtShell final : public Shell {
 
   // platform::Shell
   bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) override;
-  void SetWindowText(const std::string& title) override;
+  void SetTitle(const std::string& title) override;
   void RepaintNow() override;
   void BringToFront() override;
-  void CloseWindow() override;
+  void Close() override;
   void PostToUiThread(std::function<void()> task) override;
-  MessageResult MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) override;
+  MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) override;
   FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
   bool CreateCommandBar() override;
   void ClearCommandBar() override;
@@ -81,7 +81,7 @@ class QtShell final : public Shell {
   // object only after that handler has returned.
   void Dispatch(const std::function<void()>& call);
   void SendCommand(unsigned command);
-  void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   void OnWindowClosed();
   void FinishCloseIfDue();
   void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
