@@ -109,9 +109,11 @@ bool CMainFrame::WriteCaptureRecord() {
                                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                                              ',', m_nCaptureCount, ',', text.c_str());
   if (!AppendWholeLine(m_pCaptureFile, line)) {
-    // Closed and stopped before the messages, so that nothing reaches the log while they show.
+    // Closed and stopped before the messages, so that nothing reaches the log while they show;
+    // the title no longer says it records, as after a stop.
     const bool closed = CloseCaptureFile();
     m_bRecording = false;
+    platform_.shell.SetWindowText(m_strBoxStatus);
     platform_.shell.MessageBox("Error Writing to file", "Error", platform::MessageButtons::Ok);
     if (!closed) platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
     return false;
