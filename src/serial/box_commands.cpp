@@ -7,6 +7,7 @@
 
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
+#include "serial/reader_thread.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitR
   if (!m_hPort) return EBADF;
   if (length < 0) return EINVAL;
   platform::SerialDevice& port = *m_hPort;
+  // The reply is for this exchange alone: the reader, which takes every byte that comes,
+  // stays off the port until it is read.
+  const serial::ReaderThread::Pause pause =
+      awaitReply && m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
 
   if (awaitReply) {
     // Bytes already queued would be taken for the reply.

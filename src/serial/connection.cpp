@@ -19,11 +19,7 @@ void CMainFrame::OnConnect() {
   bool checked = false;
   if (m_bConnected) {
     ShowMessage(" port failed initalized", "Status");
-    ClosePort();
-    BlankGrid();
-    m_bConnected = false;
-    platform_.shell.SetWindowText("KELVANE: disconnected");
-    m_bRedrawBackground = true;
+    CloseConnection();
   } else if (!OpenPort(m_strPortName)) {
     ShowMessage("Unable to Initialize  the port", "Error");
     m_bConnected = false;
@@ -40,20 +36,25 @@ void CMainFrame::OnConnect() {
 }
 
 bool CMainFrame::OpenPort(const std::string& name) {
-  const auto fail = [this](const char* message) {
+  const auto fail = [this](const std::string& message) {
     ShowMessage(message, "Error");
     return false;
   };
   // From the open on, every failure closes the port again as `port` goes: left open, it
   // would refuse every later CONNECT.
-  std::unique_ptr<platform::SerialDevice> port = platform_.serialPorts.Open(platform_.settings.PortDevicePath(name));
-  if (!port) return fail("Unable to open the port");
+  const std::string devicePath = platform_.settings.PortDevicePath(name);
+  std::unique_ptr<platform::SerialDevice> port = platform_.serialPorts.Open(devicePath);
+  if (!port) {
+    // The holder goes on a line of its own under the message.
+    const std::string holders = platform_.serialPorts.HoldersOf(devicePath);
+    return fail(holders.empty() ? "Unable to open the port" : "Unable to open the port\nIn use by " + holders);
+  }
   if (!port->Configure(m_nBaudRate)) return fail("Unable to configure the serial port");
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<serial::ReaderThread>(*port, platform_.shell,
-                                                       [this](const std::string& block) { TakeBlock(block); });
+  auto reader = std::make_unique<serial::ReaderThread>(
+      *port, platform_.shell, [this](const std::string& block) { TakeBlock(block); }, [this] { OnLineLost(); });
   switch (reader->Start(m_bPortBusy != 0)) {
     case serial::ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");
@@ -76,6 +77,22 @@ bool CMainFrame::ClosePort() {
   m_hReadThread.reset();
   m_hPort.reset();
   return true;
+}
+
+void CMainFrame::CloseConnection() {
+  ClosePort();
+  BlankGrid();
+  m_bConnected = false;
+  platform_.shell.SetWindowText("KELVANE: disconnected");
+  m_bRedrawBackground = true;
+}
+
+void CMainFrame::OnLineLost() {
+  // The flash tool owns the port and sees the failure in its own exchanges.
+  if (!m_bConnected || m_bPortBusy) return;
+  CloseConnection();
+  platform_.shell.CheckMenuItem(res::kCmdConnect, false);
+  RepaintWindow();
 }
 
 void CMainFrame::TakeBlock(const std::string& block) {

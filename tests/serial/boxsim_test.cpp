@@ -249,15 +249,18 @@ TEST_F(SerialBoxsimConnectionTest, ABoxSendingFasterThanTheLineIsSetStillGivesBl
   EXPECT_FALSE(f.m_bConnected);
 }
 
-TEST_F(SerialBoxsimConnectionTest, ABoxThatHangsUpEndsTheReaderAndABoxStartedAgainIsShown) {
+TEST_F(SerialBoxsimConnectionTest, ABoxThatHangsUpShowsDisconnectedAndABoxStartedAgainIsShown) {
   auto sim = StartBox({"--hangup-after", "1"});
   ASSERT_TRUE(sim->started());
   CMainFrame& f = StartOn(19200);
   Connect();
   ASSERT_TRUE(RunUntilBlocks(1));
-  ASSERT_TRUE(ReaderEnds(5s));
-  EXPECT_TRUE(f.m_bConnected);
-  Connect();  // disconnects
+  ASSERT_TRUE(shell.RunUntil([&] { return !f.m_bConnected; }, 5s));
+  EXPECT_EQ(shell.title, "KELVANE: disconnected");
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+  EXPECT_EQ(f.m_hPort, nullptr);
+  EXPECT_EQ(f.m_nGrid[0][0], 260);  // the dash
+  EXPECT_TRUE(shell.messages.empty());
   sim = StartBox({});
   ASSERT_TRUE(sim->started());
   const std::size_t before = blockStatuses.size();
