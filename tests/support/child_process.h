@@ -44,5 +44,7 @@ class ChildProcess {
 
 // Waits until `pid` has a handler for `signal` installed, or `timeout` passes.
 bool WaitForSignalHandler(pid_t pid, int signal, std::chrono::milliseconds timeout);
+// Waits until `pid` has a descriptor open on `path` (its links resolved), or `timeout` passes.
+bool WaitForOpenFile(pid_t pid, const std::string& path, std::chrono::milliseconds timeout);
 
 }  // namespace test

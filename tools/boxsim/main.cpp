@@ -20,6 +20,7 @@
 #include "line.h"
 #include "nmea_stream.h"
 #include "pacer.h"
+#include "second_opener.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct Options {
   bool silent = false;
   std::optional<double> hangupAfter;
   std::uint32_t seed = 1;
+  std::size_t burst = 0;
+  bool secondOpener = false;
 };
 
 const char kUsage[] =
@@ -46,7 +49,11 @@ const char kUsage[] =
     "  --log FILE           write every byte received to FILE\n"
     "  --silent             send nothing (a box that has gone quiet)\n"
     "  --hangup-after SECS  close the line after SECS seconds and end\n"
-    "  --seed N             seed of the boat's small random movements\n";
+    "  --seed N             seed of the boat's small random movements\n"
+    "  --burst N            on the first command (CONNECT's G sentence) send N bytes of\n"
+    "                       the stream at once, as fast as the line takes them, then go on\n"
+    "  --second-opener      hold the line open from a second process that reads it, as\n"
+    "                       gpsd does (no TIOCEXCL, no flock)\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -71,6 +78,10 @@ std::optional<Options> Parse(int argc, char** argv) {
     double number = 0;
     if (arg == "--silent") {
       options.silent = true;
+    } else if (arg == "--second-opener") {
+      options.secondOpener = true;
+    } else if (arg == "--burst" && hasValue && ParseNumber(argv[++i], number) && number >= 1) {
+      options.burst = static_cast<std::size_t>(number);
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
     } else if (arg == "--device" && hasValue) {
@@ -128,6 +139,11 @@ int Run(const Options& options) {
     return 1;
   }
   if (!options.link.empty() && !MakeLink(options.link, line->path())) return 1;
+  std::unique_ptr<boxsim::SecondOpener> secondOpener;
+  if (options.secondOpener && !(secondOpener = boxsim::SecondOpener::Start(line->path(), error))) {
+    std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
+    return 1;
+  }
   std::printf("%s\n", line->path().c_str());
   std::fflush(stdout);
 
@@ -142,10 +158,21 @@ int Run(const Options& options) {
     hangup = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.hangupAfter));
   }
   std::string pending;
+  bool burstDue = options.burst > 0;
 
   while (true) {
     const auto now = Clock::now();
     if (hangup && now >= *hangup) break;
+    if (burstDue && state.commands > 0) {
+      // The sentence under way goes first, and the one the burst ends in goes on paced.
+      burstDue = false;
+      std::string burst = std::move(pending);
+      while (burst.size() < options.burst) burst += stream.Next(now - start, std::chrono::system_clock::now());
+      pending = burst.substr(options.burst);
+      burst.resize(options.burst);
+      if (!line->SendAll(burst, 10'000)) std::fprintf(stderr, "kelvane-boxsim: the burst was not taken\n");
+      pacer.Restart(pacer.rate(), Clock::now());
+    }
     const int rate = options.silent ? 0 : (options.sendBaud != 0 ? options.sendBaud : line->BaudRate());
     if (rate != pacer.rate()) pacer.Restart(rate, now);
     for (std::int64_t due = pacer.Due(now); due > 0;) {
