@@ -15,12 +15,7 @@ namespace {
 using test::Block;
 using namespace std::chrono_literals;
 
-bool GridIsAllDashes(const CMainFrame& f) {
-  for (int row = 0; row < CMainFrame::kGridRows; ++row) {
-    if (test::RowText(f, row) != "-----------") return false;
-  }
-  return true;
-}
+using test::GridIsAllDashes;
 
 class SerialConnectionTest : public test::SerialFrameTest {
  protected:

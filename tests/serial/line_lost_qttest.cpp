@@ -10,12 +10,7 @@
 
 namespace {
 
-bool ShowsDashes(const CMainFrame& f) {
-  for (int row = 0; row < CMainFrame::kGridRows; ++row) {
-    if (test::RowText(f, row) != "-----------") return false;
-  }
-  return true;
-}
+using test::GridIsAllDashes;
 
 class SerialWindowTest : public test::QtFrameTest {
  protected:
@@ -46,13 +41,13 @@ TEST_F(SerialWindowTest, ALineThatGoesAwayShowsDisconnectedAndConnectOpensItAgai
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.m_bConnected; }));
   EXPECT_TRUE(connect->isChecked());
   ASSERT_TRUE(SendBlock(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0")));
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !ShowsDashes(f); }));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !GridIsAllDashes(f); }));
 
   box->HangUp();  // the adapter is pulled, the box switched off
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !f.m_bConnected; }));
   EXPECT_EQ(Title(), "KELVANE: disconnected");
   EXPECT_FALSE(connect->isChecked());
-  EXPECT_TRUE(ShowsDashes(f));
+  EXPECT_TRUE(GridIsAllDashes(f));
   EXPECT_EQ(f.m_hPort, nullptr);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
