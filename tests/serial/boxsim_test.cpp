@@ -197,7 +197,7 @@ TEST_F(SerialBoxsimTest, BurstsOnTheFirstCommandAndThenGoesOnAtTheLinesPace) {
   // At 2400 baud the line would take two minutes for it.
   const std::string burst = ReadFor(*line, 1s);
   EXPECT_GE(burst.size(), 30000u);
-  EXPECT_LT(burst.size(), 30000u + 240u);
+  EXPECT_LE(burst.size(), 30000u + 240u + 16u);  // and what the line paces out meanwhile
   for (const std::string& s : WholeSentences(burst)) EXPECT_TRUE(ChecksumIsValid(s)) << s;
   const std::string after = ReadFor(*line, 1s);
   EXPECT_LE(after.size(), 240u + 16u);

@@ -12,7 +12,7 @@ namespace {
 
 using test::GridIsAllDashes;
 
-class SerialWindowTest : public test::QtFrameTest {
+class WindowLineTest : public test::QtFrameTest {
  protected:
   // A new box on a new pseudo-terminal, where COM8: leads.
   void PlugInBox() {
@@ -31,7 +31,7 @@ class SerialWindowTest : public test::QtFrameTest {
   std::unique_ptr<test::PtyPeer> box;
 };
 
-TEST_F(SerialWindowTest, ALineThatGoesAwayShowsDisconnectedAndConnectOpensItAgainWhenItIsBack) {
+TEST_F(WindowLineTest, ALineThatGoesAwayShowsDisconnectedAndConnectOpensItAgainWhenItIsBack) {
   PlugInBox();
   WriteSettingsFile("[Ports]\nCOM8=" + link + "\n");
   CMainFrame& f = Start();
