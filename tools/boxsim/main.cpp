@@ -24,6 +24,7 @@
 #include "on_chip_debugger.h"
 #include "pacer.h"
 #include "program_memory.h"
+#include "second_opener.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ struct Options {
   boxsim::LoaderOptions loader;
   bool help = false;
   bool version = false;
+  std::size_t burst = 0;
+  bool secondOpener = false;
 };
 
 const char kUsage[] =
@@ -79,7 +82,11 @@ const char kUsage[] =
     "  --loader-ms N        the loader's time to erase a page or program a record (default 5)\n"
     "  --loader-silent-at N     no answer to the N-th record or character of a load\n"
     "  --loader-wrong-at N      a wrong answer to the N-th record or character of a load\n"
-    "  --loader-hangup-at N     hang up at the N-th record or character of a load and end\n";
+    "  --loader-hangup-at N     hang up at the N-th record or character of a load and end\n"
+    "  --burst N            on the first command (CONNECT's G sentence) send N bytes of\n"
+    "                       the stream at once, as fast as the line takes them, then go on\n"
+    "  --second-opener      hold the line open from a second process that reads it, as\n"
+    "                       gpsd does (no TIOCEXCL, no flock)\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -148,6 +155,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.loader.wrongAt = whole;
     } else if (arg == "--loader-hangup-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
       options.loader.hangupAt = whole;
+    } else if (arg == "--second-opener") {
+      options.secondOpener = true;
+    } else if (arg == "--burst" && hasValue && ParseNumber(argv[++i], number) && number >= 1) {
+      options.burst = static_cast<std::size_t>(number);
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
     } else if (arg == "--device" && hasValue) {
@@ -210,6 +221,11 @@ int Run(const Options& options) {
     return 1;
   }
   if (!options.link.empty() && !MakeLink(options.link, line->path())) return 1;
+  std::unique_ptr<boxsim::SecondOpener> secondOpener;
+  if (options.secondOpener && !(secondOpener = boxsim::SecondOpener::Start(line->path(), error))) {
+    std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
+    return 1;
+  }
   std::printf("%s\n", line->path().c_str());
   std::fflush(stdout);
 
@@ -237,6 +253,7 @@ int Run(const Options& options) {
     produce();
     if (idle && !answers.empty()) pacer.Restart(pacer.rate(), Clock::now());
   };
+  bool burstDue = options.burst > 0;
 
   while (true) {
     const auto now = Clock::now();
@@ -253,6 +270,16 @@ int Run(const Options& options) {
     if (protocol.hungUp()) break;
     const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
     const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
+    if (burstDue && streaming && state.commands > 0) {
+      // The sentence under way goes first, and the one the burst ends in goes on paced.
+      burstDue = false;
+      std::string burst = std::move(pending);
+      while (burst.size() < options.burst) burst += stream.Next(now - start, std::chrono::system_clock::now());
+      pending = burst.substr(options.burst);
+      burst.resize(options.burst);
+      if (!line->SendAll(burst, 10'000)) std::fprintf(stderr, "kelvane-boxsim: the burst was not taken\n");
+      pacer.Restart(pacer.rate(), Clock::now());
+    }
     if (rate != pacer.rate()) pacer.Restart(rate, now);
     if (streaming) {
       for (std::int64_t due = pacer.Due(now); due > 0;) {
