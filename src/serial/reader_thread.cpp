@@ -23,7 +23,7 @@ namespace {
 // bytes, and a wait for more would sleep past the last of them.
 constexpr std::size_t kWakeStep = kBlockSize / 2;
 // What one turn takes off the port at most before it hands on the blocks gathered.
-constexpr std::size_t kTakeLimit = 16 * 1024;
+constexpr std::size_t kTakeLimit = std::size_t{16} * 1024;
 // A reader leaves the port at once when asked; this only bounds the wait for it.
 constexpr auto kLeaveBound = 2s;
 

@@ -296,9 +296,8 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
     // Readable with fewer bytes than asked: this terminal's poll() does not count them.
     if (readableBefore && static_cast<std::size_t>(queued) < wakeCount) wokenByCount = false;
     PollResult result;
-    if (static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) {
-      result = PollDevice(POLLIN, deadline);
-    } else if (queued == 0) {
+    // Woken by the count where the terminal counts; with nothing queued, by the first byte.
+    if ((static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) || queued == 0) {
       result = PollDevice(POLLIN, deadline);
     } else {
       // poll() would report the bytes already queued at once. They come one byte time
