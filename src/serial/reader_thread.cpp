@@ -88,12 +88,16 @@ unsigned ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, Seria
     buffer[0] = 0;
     const long n = port.Read(buffer.data(), buffer.size());
     if (n < 5) return 0;
-    const char* text = reinterpret_cast<const char*>(buffer.data());
-    if (!link->HandOff(link, std::string(text, strnlen(text, static_cast<std::size_t>(n))))) return 0;
+    if (!link->HandOff(link, BlockText(buffer.data(), static_cast<std::size_t>(n)))) return 0;
   }
 }
 
 }  // namespace
+
+std::string BlockText(const std::uint8_t* bytes, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(bytes);
+  return std::string(text, strnlen(text, size));
+}
 
 ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock)
     : port_(port), link_(std::make_shared<Link>(uiQueue, std::move(onBlock))) {}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -332,6 +333,33 @@ std::unique_ptr<SerialDevice> PosixSerialPorts::Open(const std::string& devicePa
   // Bytes that arrived while nobody listened are stale.
   tcflush(fd, TCIOFLUSH);
   return std::make_unique<PosixSerialDevice>(fd, wake[0], wake[1]);
+}
+
+std::string PortRefusalReason(const std::string& devicePath) {
+  if (devicePath.empty()) return "no device is set for the port";
+  const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENXIO:
+      case ENODEV:
+        return "no such device";
+      case EACCES:
+        return "permission denied (your user needs the dialout group)";
+      case EBUSY:
+        return "the port is in use by another program";
+      default:
+        return std::strerror(errno);
+    }
+  }
+  std::string reason;
+  if (!isatty(fd)) {
+    reason = "not a serial port";
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    reason = "the port is in use by another program";
+  }
+  close(fd);
+  return reason;
 }
 
 }  // namespace platform
