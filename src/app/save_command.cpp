@@ -1,5 +1,7 @@
 // "SAVE ...": the chosen name decides between the capture log path and a flash dump.
+#include "app/frame_prompts.h"
 #include "app/main_frame.h"
+#include "flash/flash_dump.h"
 
 void CMainFrame::OnSave() {
   platform::FileDialogRequest request;
@@ -19,10 +21,16 @@ void CMainFrame::OnSave() {
   } else if (path.find(".hex") == std::string::npos) {
     platform_.messages.ShowMessage("File type must be *.txt or *.hex", "Error", platform::MessageButtons::Ok);
   } else {
-    // The file is left as it is: nothing has been read from the box.
     m_strFlashSavePath = path;
-    platform_.messages.ShowMessage("Saving the FLASH to a file is not available in this build", "Error",
-                                   platform::MessageButtons::Ok);
+    flash::DumpFile file(path);
+    if (!file.IsOpen()) {
+      platform_.messages.ShowMessage("Could not Open Flash File", "Error", platform::MessageButtons::Ok);
+      return;
+    }
+    FramePrompts prompts(*this, platform_.messages);
+    flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
+    // READER PAUSE: the reader's pause is to be held here, around the whole dump.
+    flash::DumpFlashToFile(file, link, prompts);
   }
   m_bRedrawBackground = true;
   RepaintWindow();

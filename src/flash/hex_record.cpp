@@ -33,18 +33,18 @@ DebuggerRecord ParseRecordForDebugger(std::string_view line) {
 }
 
 std::string FormatDumpRecord(std::uint16_t address, const DumpBlock& data) {
-  const auto high = static_cast<std::uint8_t>(address >> 8);
-  const auto low = static_cast<std::uint8_t>(address & 0xFF);
-  auto sum = static_cast<std::uint8_t>(kDumpRecordBytes + high + low);
+  auto sum = static_cast<std::uint8_t>(kDumpRecordBytes + (address >> 8) + (address & 0xFF));
+  for (const std::uint8_t byte : data) sum = static_cast<std::uint8_t>(sum + byte);
+  return FormatDumpRecord(address, data, static_cast<std::uint8_t>(0 - sum));
+}
+
+std::string FormatDumpRecord(std::uint16_t address, const DumpBlock& data, std::uint8_t checksum) {
   std::string record = ":";
   AppendHexByte(record, kDumpRecordBytes);
-  AppendHexByte(record, high);
-  AppendHexByte(record, low);
+  AppendHexByte(record, static_cast<std::uint8_t>(address >> 8));
+  AppendHexByte(record, static_cast<std::uint8_t>(address & 0xFF));
   AppendHexByte(record, 0x00);
-  for (const std::uint8_t byte : data) {
-    AppendHexByte(record, byte);
-    sum = static_cast<std::uint8_t>(sum + byte);
-  }
-  AppendHexByte(record, static_cast<std::uint8_t>(0 - sum));
+  for (const std::uint8_t byte : data) AppendHexByte(record, byte);
+  AppendHexByte(record, checksum);
   return record;
 }

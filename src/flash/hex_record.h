@@ -28,4 +28,7 @@ inline constexpr int kDumpRecordBytes = 16;
 using DumpBlock = std::array<std::uint8_t, kDumpRecordBytes>;
 
 // ":10", "%04X" of `address`, "00", the 16 bytes and the checksum, without a line end.
+// The checksum is the two's complement of the 8-bit sum of the record's bytes, unless
+// the caller gives it.
 std::string FormatDumpRecord(std::uint16_t address, const DumpBlock& data);
+std::string FormatDumpRecord(std::uint16_t address, const DumpBlock& data, std::uint8_t checksum);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/kelvane_app.h"
+#include "platform/file_size_signal.h"
 #include "support/headless_platform.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: kelvane-capture-driver DEVICE LOG INTERVAL [BAUD]\n", stderr);
     return 2;
   }
+  platform::IgnoreFileSizeSignal();  // as the program does
   ReportingShell shell;
   platform::SystemClock clock;
   platform::ResourceBitmapSource bitmaps;

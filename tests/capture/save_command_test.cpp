@@ -34,7 +34,6 @@ TEST_F(SaveCommandTest, AsksForTheFileWithTheSaveDialog) {
 
 TEST_F(SaveCommandTest, TheNameDecidesWhatItIsFor) {
   const MessageRecord wrongType{"File type must be *.txt or *.hex", "Error", MessageButtons::Ok};
-  const MessageRecord noDump{"Saving the FLASH to a file is not available in this build", "Error", MessageButtons::Ok};
   struct Case {
     const char* name;
     std::string path;
@@ -46,7 +45,6 @@ TEST_F(SaveCommandTest, TheNameDecidesWhatItIsFor) {
   };
   const std::string txt = dir.File("Log 1.txt");
   const std::string both = dir.File("notes.txt.hex");
-  const std::string hex = dir.File("dump.hex");
   const std::string utf8 = dir.File("T\xC3\xB6rn.txt");
   const std::vector<Case> cases = {
       {"cancel", "", false, "", "", {wrongType}, "_LOG"},
@@ -57,7 +55,6 @@ TEST_F(SaveCommandTest, TheNameDecidesWhatItIsFor) {
       {"upper case does not count", dir.File("LOG.TXT"), true, "", "", {wrongType}, ".TXT"},
       {"neither", dir.File("data.csv"), true, "", "", {wrongType}, ".csv"},
       {"a short name", "abc", true, "", "", {wrongType}, "abc"},
-      {"a dump file", hex, true, "", hex, {noDump}, ".hex"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,17 +83,33 @@ TEST_F(SaveCommandTest, EachPathKeepsItsLastChoice) {
   EXPECT_EQ(f.m_strFlashSavePath, dir.File("b.hex"));
 }
 
-// Until the dump is built, a ".hex" name leaves an existing file exactly as it was.
-TEST_F(SaveCommandTest, ADumpNameLeavesTheFileAlone) {
+// Without a connection the dump stops at the link's first setting: the file is replaced
+// by the tag line alone.
+TEST_F(SaveCommandTest, ADumpWithoutAPortKeepsOnlyTheTagLine) {
   CMainFrame& f = Start();
   const std::string hex = dir.File("image.hex");
   std::ofstream(hex, std::ios::binary) << "[QRVFLASH]\r\n:00000001FF\r\n";
+  shell.messages.clear();
   Save(hex);
   std::ifstream in(hex, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "[QRVFLASH]\r\n:00000001FF\r\n");
+  EXPECT_EQ(text.str(), "[QRVFLASH]\r\n");
+  EXPECT_EQ(shell.messages,
+            (std::vector<MessageRecord>{{"File type: .hex", "Status", MessageButtons::Ok},
+                                        {"Unable to set the time-out parameters", "Error", MessageButtons::Ok}}));
+  EXPECT_EQ(f.m_strFlashSavePath, hex);
   EXPECT_TRUE(f.m_strCapturePath.empty());
+}
+
+TEST_F(SaveCommandTest, ADumpFileThatCannotBeMadeEndsTheCommandAtOnce) {
+  Start();
+  shell.messages.clear();
+  const int repaints = shell.repaints;
+  Save(dir.File("no such folder/dump.hex"));
+  EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"File type: .hex", "Status", MessageButtons::Ok},
+                                                        {"Could not Open Flash File", "Error", MessageButtons::Ok}}));
+  EXPECT_EQ(shell.repaints, repaints);
 }
 
 // The path chosen with SAVE is the one recording writes to, byte for byte.

@@ -64,6 +64,18 @@ TEST_F(DialogTest, MessageBoxesShowTheExactTextCaptionAndButtons) {
   }
 }
 
+TEST_F(DialogTest, MessageTextsAreOneCharacterPerByte) {
+  QString text, caption;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    text = box->text();
+    caption = box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+  });
+  shell.ShowMessage("Temp\xB0 \xC2\xB0", "Status\xB0", MessageButtons::Ok);
+  EXPECT_EQ(text, QString::fromUtf8("Temp° Â°"));
+  EXPECT_EQ(caption, QString::fromUtf8("Status°"));
+}
+
 TEST(FileFilterTest, TheFilterStringBecomesQtNameFilters) {
   struct Case {
     const char* filter;

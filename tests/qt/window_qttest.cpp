@@ -145,6 +145,11 @@ TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
       std::string("Temp\xB0"
                   "C connected"));
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Temp°C connected"));
+  // Even where two bytes happen to form a UTF-8 character.
+  shell.SetTitle(
+      "\xC2\xB0"
+      "C connected");
+  EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Â°C connected"));
   shell.screen()->SetZoom(2);
   EXPECT_EQ(shell.screen()->size(), QSize(480, 572));
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/kelvane_app.h"
+#include "platform/file_size_signal.h"
 #include "platform/qt/desktop_platform.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   QElapsedTimer sinceStart;
   sinceStart.start();
+  platform::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kelvane");
   QApplication::setApplicationVersion(KELVANE_VERSION);

@@ -181,7 +181,7 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   };
   window_->setCentralWidget(screen_);
   fitTo(window_->screen());
-  window_->setWindowTitle(FromBytes(title));
+  window_->setWindowTitle(FromLatin1(title));
   AddShortcuts();
   window_->show();
   // Moved to another screen, the picture takes that screen's zoom.
@@ -208,7 +208,7 @@ void QtShell::AddShortcuts() {
 }
 
 void QtShell::SetTitle(const std::string& title) {
-  if (window_) window_->setWindowTitle(FromBytes(title));
+  if (window_) window_->setWindowTitle(FromLatin1(title));
 }
 
 void QtShell::RepaintNow() {
@@ -243,7 +243,7 @@ MessageResult QtShell::ShowMessage(const std::string& text, const std::string& c
   QMessageBox::StandardButtons standard = QMessageBox::Ok;
   if (buttons == MessageButtons::OkCancel) standard = QMessageBox::Ok | QMessageBox::Cancel;
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
-  QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), standard, window_.get());
+  QMessageBox box(QMessageBox::NoIcon, FromLatin1(caption), FromLatin1(text), standard, window_.get());
   box.setTextFormat(Qt::PlainText);
   switch (RunModal(box)) {
     case QMessageBox::Ok:

@@ -1,0 +1,195 @@
+// The debugger link's framing on a real pseudo-terminal, with the far end scripted.
+#include "flash/ocd_link.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/pty_peer.h"
+#include "support/recording_prompts.h"
+#include "support/test_serial_ports.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// What the far end does with one exchange: wait for `request`, pause, send `answer`.
+struct Turn {
+  std::string request;
+  std::string answer;
+  std::chrono::milliseconds delay{0};
+};
+
+class OcdLinkTest : public ::testing::Test {
+ protected:
+  OcdLinkTest() {
+    ports.beforeOperation = [this](const std::string& operation) {
+      if (operation == "Configure" || operation == "SetTimeouts" || operation == "SetBreak") calls.push_back(operation);
+    };
+    port = ports.Open(peer.devicePath());
+    port->Configure(9600);
+    prompts.onPrompt = [this](const std::string& entry) { calls.push_back(entry); };
+  }
+  ~OcdLinkTest() override {
+    if (far.joinable()) far.join();
+  }
+
+  // The far end plays `turns` on its own thread; `heard` gets what each turn received.
+  void Play(std::vector<Turn> turns) {
+    far = std::thread([this, turns = std::move(turns)] {
+      for (const Turn& turn : turns) {
+        heard.push_back(peer.Receive(turn.request.size(), 2s));
+        std::this_thread::sleep_for(turn.delay);
+        peer.Send(turn.answer);
+      }
+    });
+  }
+  void Finish() { far.join(); }
+  speed_t LineSpeed() const {
+    const termios settings = peer.Settings();
+    return cfgetospeed(&settings);
+  }
+
+  test::PtyPeer peer;
+  test::TestSerialPorts ports;
+  std::unique_ptr<platform::SerialDevice> port;
+  test::RecordingPrompts prompts;
+  std::vector<std::string> calls;
+  std::vector<std::string> heard;
+  std::thread far;
+};
+
+class OpenedLinkTest : public OcdLinkTest {
+ protected:
+  OpenedLinkTest() : opened(port.get(), 9600, prompts) {
+    prompts.answers = {true};
+    EXPECT_EQ(opened.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
+  }
+  flash::OcdLink opened;
+};
+
+// Echo and answer arrive at once: the exchange takes them without sitting out its bound.
+TEST_F(OpenedLinkTest, AnExchangeEndsAsSoonAsItsBytesAreThere) {
+  constexpr int kExchanges = 20;
+  Play(std::vector<Turn>(kExchanges, {"\x0E", std::string("\x0E\x12\x34", 3)}));
+  const auto start = Clock::now();
+  for (int i = 0; i < kExchanges; ++i) {
+    std::uint8_t buffer[3] = {0x0E};
+    ASSERT_EQ(opened.OcdExchange(buffer, 1, 3), 0);
+    EXPECT_EQ(buffer[1], 0x12);
+    EXPECT_EQ(buffer[2], 0x34);
+  }
+  // Each waiting out its 103 ms would take over two seconds.
+  EXPECT_LT(Clock::now() - start, kExchanges * 100ms / 2);
+  Finish();
+  EXPECT_EQ(heard, std::vector<std::string>(kExchanges, "\x0E"));
+}
+
+TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
+  struct Case {
+    const char* name;
+    Turn turn;
+  };
+  const Case cases[] = {
+      {"one byte short", {"\x0E", std::string("\x0E\x12", 2)}},
+      {"no answer", {"\x0E", ""}},
+      {"late", {"\x0E", std::string("\x0E\x12\x34", 3), 250ms}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play({c.turn});
+    std::uint8_t buffer[3] = {0x0E};
+    const auto start = Clock::now();
+    EXPECT_EQ(opened.OcdExchange(buffer, 1, 3), 1);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 100ms);
+    EXPECT_LT(took, 240ms);
+    Finish();
+    // What came late is the line's, not this exchange's.
+    std::uint8_t scrap[8];
+    std::this_thread::sleep_for(c.turn.delay);
+    while (port->QueuedIn() > 0) port->Read(scrap, sizeof scrap);
+  }
+}
+
+TEST_F(OcdLinkTest, EachCommandSetsUpTheLineInItsOwnOrder) {
+  struct Case {
+    flash::LinkSetupOrder order;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {flash::LinkSetupOrder::RateFirst, {"Configure", "SetTimeouts", "SetBreak", "ask: Q?", "SetBreak"}},
+      {flash::LinkSetupOrder::TimeoutsFirst, {"SetTimeouts", "Configure", "SetBreak", "ask: Q?", "SetBreak"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    flash::OcdLink opening(port.get(), 9600, prompts);
+    speed_t duringQuestion = 0;
+    prompts.onPrompt = [&](const std::string& entry) {
+      calls.push_back(entry);
+      duringQuestion = LineSpeed();
+    };
+    prompts.answers = {true};
+    EXPECT_EQ(opening.OcdOpenLink("Q?", c.order), flash::LinkAnswer::Yes);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(duringQuestion, B57600);
+    EXPECT_EQ(LineSpeed(), B57600);
+  }
+}
+
+// Bytes left on the line from before would be taken for the first answer.
+TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
+  ASSERT_TRUE(peer.Send(std::string(100, '$')));
+  std::this_thread::sleep_for(50ms);
+  ASSERT_GT(port->QueuedIn(), 0);
+  flash::OcdLink opening(port.get(), 9600, prompts);
+  prompts.answers = {true};
+  int queuedAtQuestion = -1;
+  prompts.onPrompt = [&](const std::string&) {
+    queuedAtQuestion = port->QueuedIn();
+    // The box's last sentence, still coming while the question is up.
+    peer.Send("$SDDBT,");
+    std::this_thread::sleep_for(50ms);
+  };
+  EXPECT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
+  EXPECT_EQ(queuedAtQuestion, 0);
+  EXPECT_EQ(port->QueuedIn(), 0);
+}
+
+TEST_F(OcdLinkTest, NoSendsNothingAndPutsTheBaudRateBack) {
+  flash::OcdLink opening(port.get(), 9600, prompts);
+  EXPECT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::No);
+  EXPECT_EQ(prompts.entries, std::vector<std::string>{"ask: Save Flash Data?"});
+  EXPECT_EQ(LineSpeed(), B9600);
+  EXPECT_EQ(peer.Receive(1, 100ms), "");
+}
+
+TEST_F(OcdLinkTest, ALineThatRefusesItsSettingsFailsAtTheFirst) {
+  struct Case {
+    flash::LinkSetupOrder order;
+    const char* message;
+  };
+  const Case cases[] = {
+      {flash::LinkSetupOrder::RateFirst, "fail: Unable to configure the serial port"},
+      {flash::LinkSetupOrder::TimeoutsFirst, "fail: Unable to set the time-out parameters"},
+  };
+  peer.HangUp();  // the cable pulled: the device refuses everything
+  for (const Case& c : cases) {
+    prompts.entries.clear();
+    flash::OcdLink opening(port.get(), 9600, prompts);
+    EXPECT_EQ(opening.OcdOpenLink("Q?", c.order), flash::LinkAnswer::Failed);
+    EXPECT_EQ(prompts.entries, std::vector<std::string>{c.message});
+  }
+  // No port at all fails the same way.
+  prompts.entries.clear();
+  flash::OcdLink unopened(nullptr, 9600, prompts);
+  EXPECT_EQ(unopened.OcdOpenLink("Q?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Failed);
+  EXPECT_EQ(prompts.entries, std::vector<std::string>{"fail: Unable to set the time-out parameters"});
+}
+
+}  // namespace
