@@ -11,5 +11,7 @@ int RunDecode(const Options& options, Console& console);
 int RunRecord(const Options& options, Console& console);
 // next and set: the box's N and S sentences.
 int RunBoxSentence(const Options& options, Console& console);
+// save: the box's flash into a debugger image.
+int RunSave(const Options& options, Console& console);
 
 }  // namespace cli

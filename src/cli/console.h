@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/console/console_loop.h"
+#include "platform/console/console_messages.h"
 #include "platform/serial_device.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -15,6 +16,7 @@ namespace cli {
 struct Console {
   platform::ConsoleLoop& loop;
   platform::Messages& messages;
+  platform::ConsoleAnswers& answers;  // the firmware service's questions
   platform::SettingsSource& settings;
   platform::SerialPorts& ports;
   platform::Clock& clock;

@@ -36,8 +36,16 @@ int main(int argc, char** argv) {
   platform::SettingsFile settings;
   platform::PosixSerialPorts ports;
   platform::SystemClock clock;
-  cli::Console console{
-      loop, messages, settings, ports, clock, stdout, stderr, isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0};
+  cli::Console console{loop,
+                       messages,
+                       answers,
+                       settings,
+                       ports,
+                       clock,
+                       stdout,
+                       stderr,
+                       isatty(STDOUT_FILENO) != 0,
+                       isatty(STDERR_FILENO) != 0};
 
   switch (options.command) {
     case cli::Command::Monitor:
@@ -49,6 +57,8 @@ int main(int argc, char** argv) {
     case cli::Command::Next:
     case cli::Command::Set:
       return cli::RunBoxSentence(options, console);
+    case cli::Command::Save:
+      return cli::RunSave(options, console);
     default:
       return cli::kExitUsage;
   }

@@ -9,24 +9,17 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/flash_box.h"
 #include "support/temp_dir.h"
 
 namespace test {
 
 inline const std::string kCli = std::string(KELVANE_BIN_DIR) + "/kelvane-cli";
 inline const std::string kBoxsimProgram = std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim";
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The exit status, or -1 for a program that did not end by exit.
 inline int ExitStatus(const std::optional<int>& waitStatus) {

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "cli_run.h"
+#include "flash/hex_record.h"
+#include "flash/ocd_link.h"
+#include "flash/program_crc.h"
 #include "platform/posix/posix_serial.h"
 #include "support/boxsim_process.h"
 #include "support/nmea.h"
@@ -274,6 +277,65 @@ TEST_F(CliTest, DecodeCutsAStreamIntoBlocksAsTheLineDoes) {
   const CliResult missing = RunCli({"decode", "missing.nmea"});
   EXPECT_EQ(missing.status, 5);
   EXPECT_EQ(missing.err, "Error: Could not open missing.nmea\n");
+}
+
+// The dump a whole SAVE writes of `memory`.
+std::string WholeDump(const std::vector<std::uint8_t>& memory) {
+  std::string text = "[QRVFLASH]\r\n";
+  for (std::size_t address = 0; address < memory.size(); address += 16) {
+    DumpBlock data;
+    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), 16, data.begin());
+    text += FormatDumpRecord(static_cast<std::uint16_t>(address), data) + "\r\n";
+  }
+  return text + kEndRecord + "\r\n";
+}
+
+TEST_F(CliTest, SaveDumpsTheWholeFlashAndPrintsTheCrcVerdict) {
+  test::FlashBox box({"--unpaced"});
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--yes"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::uint16_t crc = flash::ProgramCrc(box.memory);
+  EXPECT_EQ(result.out, (std::vector<std::string>{"OCD VERSION: 1.2",
+                                                  flash::FlashCrcText(static_cast<std::uint8_t>(crc >> 8),
+                                                                      static_cast<std::uint8_t>(crc & 0xFF)),
+                                                  "The dump matches the FLASH CRC (program memory of 64 KB)"}));
+  EXPECT_TRUE(test::ReadWholeFile(dir.File("dump.hex")) == WholeDump(box.memory)) << "the dump differs";
+  EXPECT_TRUE(Contains(result.err, "Save Flash Data? Yes (from --yes)\n")) << result.err;
+  EXPECT_TRUE(Contains(result.err, "FLASH F000\n")) << "plain progress lines without a terminal";
+}
+
+TEST_F(CliTest, SaveAnsweredNoSendsWhatTheWindowSendsAfterNo) {
+  test::FlashBox box;
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--answers", "no"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "Save Flash Data? No (from --answers)\n");
+  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+  box.process.reset();
+  EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
+}
+
+TEST_F(CliTest, SaveWithoutAnAnswerOrATerminalRefusesBeforeTouchingTheBox) {
+  test::FlashBox box;
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "kelvane-cli: save asks questions and there is no terminal to ask on: answer them with --yes, --no or "
+            "--answers\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("dump.hex")));
+  box.process.reset();
+  EXPECT_EQ(box.Received(), "");
+}
+
+TEST_F(CliTest, ASaveThatTheCableBreaksIsABoxFailure) {
+  test::FlashBox box({"--ocd-silent"});
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--yes"});
+  EXPECT_EQ(result.status, 4);
+  EXPECT_TRUE(Contains(result.err, "Error: ")) << result.err;
+  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
 }
 
 }  // namespace

@@ -290,6 +290,12 @@ int Run(const Options& options) {
       std::uint8_t buffer[512];
       const std::size_t received = line->Receive(buffer, sizeof buffer);
       collect([&] { protocol.Receive(buffer, received, line->BaudRate(), Clock::now(), answers); });
+      // A command that came with a new rate changed the mode already: its answers are the
+      // new mode's, only the sentence cut short is dropped.
+      if (protocol.streaming() != wasStreaming) {
+        pending.clear();
+        wasStreaming = protocol.streaming();
+      }
     }
   }
 
