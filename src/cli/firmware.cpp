@@ -12,19 +12,19 @@ constexpr unsigned long kAddressSpace = 0x10000;
 
 // The firmware service asks before it changes anything: a command that nobody can answer
 // does not start.
-bool QuestionsCanBeAnswered(const Options& options, Console& console) {
+bool QuestionsCanBeAnswered(const char* command, Console& console) {
   if (console.answers.CanAnswer()) return true;
   std::fprintf(console.err,
                "kelvane-cli: %s asks questions and there is no terminal to ask on: answer them with --yes, --no or "
                "--answers\n",
-               options.command == Command::Save ? "save" : "flash");
+               command);
   return false;
 }
 
 }  // namespace
 
 int RunSave(const Options& options, Console& console) {
-  if (!QuestionsCanBeAnswered(options, console)) return kExitUsage;
+  if (!QuestionsCanBeAnswered("save", console)) return kExitUsage;
   const std::optional<LineChoice> line = ChooseLine(options, console);
   if (!line) return kExitUsage;
   serial::Connection connection;

@@ -23,7 +23,6 @@ const char kUsage[] =
     "  next                 move the box to its next display page ($PQRVC,N)\n"
     "  set                  set the box's current display ($PQRVC,S)\n"
     "  save FILE.hex        read the box's flash into FILE.hex\n"
-    "  flash FILE           load the firmware image FILE into the box's flash\n"
     "\n"
     "Options:\n"
     "  --port PORT          COM1 to COM11 (mapped as the settings' [Ports]) or a device path;\n"
@@ -37,8 +36,8 @@ const char kUsage[] =
     "  --interval SECONDS   record: seconds between records; default: the settings'\n"
     "  --records N          record: stop after N records\n"
     "  --for SECONDS        record: stop after SECONDS\n"
-    "  --yes, --no          save, flash: the answer to every question\n"
-    "  --answers LIST       save, flash: the answers in order, e.g. yes,no,yes; --yes or --no\n"
+    "  --yes, --no          save: the answer to every question\n"
+    "  --answers LIST       save: the answers in order, e.g. yes,no,yes; --yes or --no\n"
     "                       answers those after them. Without answers the questions are\n"
     "                       asked on the terminal; with no terminal the command refuses.\n"
     "  --help               print this usage and exit\n"
@@ -68,7 +67,6 @@ constexpr CommandWord kCommands[] = {
     {"monitor", Command::Monitor, false, false}, {"decode", Command::Decode, true, true},
     {"record", Command::Record, true, false},    {"next", Command::Next, false, false},
     {"set", Command::Set, false, false},         {"save", Command::Save, true, false},
-    {"flash", Command::Flash, true, false},
 };
 
 template <typename Number>
@@ -109,7 +107,7 @@ struct OptionSpec {
 };
 
 constexpr std::initializer_list<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next,
-                                                          Command::Set,     Command::Save,   Command::Flash};
+                                                          Command::Set, Command::Save};
 
 template <typename Number>
 Setter SetNumber(std::optional<Number> Options::*member, Number least) {
@@ -154,7 +152,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {"--for", true, {Command::Record}, "whole seconds from 1", SetNumber<long>(&Options::seconds, 1)},
       {"--yes",
        false,
-       {Command::Save, Command::Flash},
+       {Command::Save},
        "",
        [](Options& o, const std::string&) {
          o.always = true;
@@ -162,7 +160,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
        }},
       {"--no",
        false,
-       {Command::Save, Command::Flash},
+       {Command::Save},
        "",
        [](Options& o, const std::string&) {
          o.always = false;
@@ -170,7 +168,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
        }},
       {"--answers",
        true,
-       {Command::Save, Command::Flash},
+       {Command::Save},
        "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);
