@@ -56,9 +56,11 @@ bool CMainFrame::WriteCaptureRecord() {
   const std::tm local = platform_.clock.LocalTime(platform_.clock.Now());
   if (!capture::AppendWholeLine(m_pCaptureFile,
                                 capture::FormatCaptureRecord(local, m_nCaptureCount, m_strCaptureValue))) {
-    // Closed and stopped before the messages, so that nothing reaches the log while they show.
+    // Closed and stopped before the messages, so that nothing reaches the log while they show;
+    // the title no longer says it records, as after a stop.
     const bool closed = capture::CloseCaptureFile(m_pCaptureFile);
     m_bRecording = false;
+    platform_.window.SetTitle(m_strBoxStatus);
     ShowMessage("Error Writing to file", "Error");
     if (!closed) ShowMessage("Could not Close File", "Error");
     return false;

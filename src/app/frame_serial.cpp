@@ -7,16 +7,13 @@
 #include "serial/box_commands.h"
 #include "serial/box_status.h"
 #include "serial/connection.h"
+#include "serial/reader_thread.h"
 
 void CMainFrame::OnConnect() {
   bool checked = false;
   if (m_bConnected) {
     ShowMessage(" port failed initalized", "Status");
-    ClosePort();
-    BlankGrid();
-    m_bConnected = false;
-    platform_.window.SetTitle("KELVANE: disconnected");
-    m_bRedrawBackground = true;
+    CloseConnection();
   } else if (!OpenPort(m_strPortName)) {
     ShowMessage("Unable to Initialize  the port", "Error");
     m_bConnected = false;
@@ -35,8 +32,9 @@ void CMainFrame::OnConnect() {
 bool CMainFrame::OpenPort(const std::string& name) {
   serial::Connection connection = serial::OpenConnection(platform_.serialPorts, platform_.settings.PortDevicePath(name),
                                                          m_nBaudRate, m_bPortBusy != 0, platform_.uiQueue,
-                                                         [this](const std::string& block) { TakeBlock(block); });
-  if (connection.error != nullptr) {
+                                                         [this](const std::string& block) { TakeBlock(block); },
+                                                         [this] { OnLineLost(); });
+  if (!connection.error.empty()) {
     ShowMessage(connection.error, "Error");
     return false;
   }
@@ -54,6 +52,22 @@ bool CMainFrame::ClosePort() {
   return true;
 }
 
+void CMainFrame::CloseConnection() {
+  ClosePort();
+  BlankGrid();
+  m_bConnected = false;
+  platform_.window.SetTitle("KELVANE: disconnected");
+  m_bRedrawBackground = true;
+}
+
+void CMainFrame::OnLineLost() {
+  // The flash tool owns the port and sees the failure in its own exchanges.
+  if (!m_bConnected || m_bPortBusy) return;
+  CloseConnection();
+  platform_.commandBar.CheckMenuItem(res::kCmdConnect, false);
+  RepaintWindow();
+}
+
 void CMainFrame::TakeBlock(const std::string& block) {
   serial::UpdateBoxStatus(block, m_strBoxStatus);
   DecodeBlock(block);
@@ -69,6 +83,10 @@ void CMainFrame::ShowMessage(const std::string& text, const std::string& caption
 int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply) {
   if (!m_hPort) return EBADF;
   if (length < 0) return EINVAL;
+  // The reply is for this exchange alone: the reader, which takes every byte that comes,
+  // stays off the port until it is read.
+  const serial::ReaderThread::Pause pause =
+      awaitReply && m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
   return serial::SendBoxCommand(*m_hPort, {data, static_cast<std::size_t>(length)}, awaitReply);
 }
 

@@ -106,6 +106,9 @@ class CMainFrame {
   bool ClosePort();
   // The UI thread's part of each received block: status text, decoding, paint, capture.
   void TakeBlock(const std::string& block);
+  // The reader found the device failed or gone: the connection closes as CONNECT closes
+  // it, without its message, so that CONNECT opens the port again once it is back.
+  void OnLineLost();
 
   // Box command sentences (commands 120 and 176, and the G sentence). SendBoxCommand
   // returns 0, the system error code of a failed write, or 1 for a bad or missing reply.
@@ -157,6 +160,8 @@ class CMainFrame {
   void ApplyTheme(const display::Theme& theme);
   // A message box with an OK button.
   void ShowMessage(const std::string& text, const std::string& caption);
+  // Closes the port, blanks the grid and shows the line as disconnected.
+  void CloseConnection();
   // Writes one 8-byte box sentence, with its message on failure.
   void SendBoxSentence(const char* sentence);
 

@@ -2,6 +2,7 @@
 #include "app/frame_prompts.h"
 #include "app/main_frame.h"
 #include "flash/flash_dump.h"
+#include "serial/reader_thread.h"
 
 void CMainFrame::OnSave() {
   platform::FileDialogRequest request;
@@ -29,7 +30,8 @@ void CMainFrame::OnSave() {
     }
     FramePrompts prompts(*this, platform_.messages);
     flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
-    // READER PAUSE: the reader's pause is to be held here, around the whole dump.
+    // The debugger's answers are the dump's alone: the reader stays off the port meanwhile.
+    const serial::ReaderThread::Pause pause = m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
     flash::DumpFlashToFile(file, link, prompts);
   }
   m_bRedrawBackground = true;

@@ -37,11 +37,14 @@ std::optional<LineChoice> ChooseLine(const Options& options, Console& console) {
 
 int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::BlockHandler onBlock,
                 serial::Connection& connection) {
-  connection =
-      serial::OpenConnection(console.ports, line.devicePath, line.baudRate, false, console.loop, std::move(onBlock));
-  if (connection.error != nullptr) {
+  // A line that goes away ends the reader, which RunLine sees.
+  connection = serial::OpenConnection(console.ports, line.devicePath, line.baudRate, false, console.loop,
+                                      std::move(onBlock), {});
+  if (!connection.error.empty()) {
     console.messages.ShowMessage(connection.error, "Error", platform::MessageButtons::Ok);
-    const std::string reason = platform::PortRefusalReason(line.devicePath);
+    // The holders, where they could be found, are named already.
+    const bool named = connection.error.find("\nIn use by ") != std::string::npos;
+    const std::string reason = named ? std::string() : platform::PortRefusalReason(line.devicePath);
     const std::string& device = line.devicePath.empty() ? line.portName : line.devicePath;
     if (!reason.empty()) std::fprintf(console.err, "%s: %s\n", device.c_str(), reason.c_str());
     return kExitPort;

@@ -31,8 +31,8 @@ int RunSave(const Options& options, Console& console) {
   const int opened = OpenBoxLine(
       *line, console, [](const std::string&) {}, connection);
   if (opened != kExitDone) return opened;
-  // The reader stays, as the window's does: it takes only whole blocks, which the debugger's
-  // short answers never make, and this thread hands it none while the dump runs.
+  // The debugger's answers are the dump's alone, as in the window.
+  const serial::ReaderThread::Pause pause = connection.reader->HoldOff();
 
   flash::DumpFile file(options.file);
   if (!file.IsOpen()) {

@@ -56,6 +56,10 @@ class SerialDevice {
   // Ends every WaitForInput of the device, running or to come, with Woken: the device
   // is about to be closed.
   virtual void Wake() = 0;
+  // Ends every WaitForInput, running or to come, with Woken until ClearInterrupt(): one
+  // thread takes another out of its wait without closing the device. Wake() stays.
+  virtual void Interrupt() = 0;
+  virtual void ClearInterrupt() = 0;
 };
 
 // Opens serial devices by path.
@@ -65,6 +69,9 @@ class SerialPorts {
   // Null when the device does not exist, is no terminal, cannot be opened or is held by
   // another opener.
   virtual std::unique_ptr<SerialDevice> Open(const std::string& devicePath) = 0;
+  // The other programs that hold the device, as "gpsd (pid 812)", joined with ", "; empty
+  // when none can be named.
+  virtual std::string HoldersOf(const std::string& devicePath) = 0;
 };
 
 }  // namespace platform

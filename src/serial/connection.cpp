@@ -13,17 +13,22 @@ constexpr platform::SerialTimeouts kLineTimeouts{0ms, 0ms, 10ms, 1000ms};
 }  // namespace
 
 Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
-                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock) {
-  const auto fail = [](const char* message) { return Connection{nullptr, nullptr, message}; };
+                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock,
+                          ReaderThread::FailureHandler onFailure) {
+  const auto fail = [](std::string message) { return Connection{nullptr, nullptr, std::move(message)}; };
   // From the open on, every failure closes the port again as `port` goes: left open, it
   // would refuse every later CONNECT.
   std::unique_ptr<platform::SerialDevice> port = ports.Open(devicePath);
-  if (!port) return fail("Unable to open the port");
+  if (!port) {
+    // The holder goes on a line of its own under the message.
+    const std::string holders = ports.HoldersOf(devicePath);
+    return fail(holders.empty() ? "Unable to open the port" : "Unable to open the port\nIn use by " + holders);
+  }
   if (!port->Configure(baudRate)) return fail("Unable to configure the serial port");
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, std::move(onBlock));
+  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, std::move(onBlock), std::move(onFailure));
   switch (reader->Start(portBusy)) {
     case ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");
@@ -33,7 +38,7 @@ Connection OpenConnection(platform::SerialPorts& ports, const std::string& devic
     case ReaderThread::StartResult::Running:
       break;
   }
-  return Connection{std::move(port), std::move(reader), nullptr};
+  return Connection{std::move(port), std::move(reader), {}};
 }
 
 }  // namespace serial

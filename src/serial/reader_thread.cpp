@@ -1,5 +1,6 @@
 #include "serial/reader_thread.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "platform/thread_priority.h"
 
@@ -15,9 +17,23 @@ namespace serial {
 using namespace std::chrono_literals;
 using platform::SerialDevice;
 
-// What the reader thread and the UI thread share: the hand-off of one block at a time.
+namespace {
+
+// A block is waited for in halves: a terminal wakes a wait by the arrival of at most 255
+// bytes, and a wait for more would sleep past the last of them.
+constexpr std::size_t kWakeStep = kBlockSize / 2;
+// What one turn takes off the port at most before it hands on the blocks gathered.
+constexpr std::size_t kTakeLimit = 16 * 1024;
+// A reader leaves the port at once when asked; this only bounds the wait for it.
+constexpr auto kLeaveBound = 2s;
+
+}  // namespace
+
+// What the reader thread and the others share: the hand-off of one block at a time, and
+// the pauses that keep the reader off the port.
 struct ReaderThread::Link {
-  Link(platform::UiQueue& uiQueue, BlockHandler onBlock) : uiQueue(uiQueue), onBlock(std::move(onBlock)) {}
+  Link(platform::UiQueue& uiQueue, BlockHandler onBlock, FailureHandler onFailure)
+      : uiQueue(uiQueue), onBlock(std::move(onBlock)), onFailure(std::move(onFailure)) {}
 
   // Reader thread: posts `block` to the UI thread and waits until it has been dealt
   // with. False when the reader is to end.
@@ -45,6 +61,47 @@ struct ReaderThread::Link {
     changed.notify_all();
   }
 
+  // Reader thread: tells the UI thread that the device has failed.
+  void ReportFailure(const std::shared_ptr<Link>& self) {
+    uiQueue.PostToUiThread([self] {
+      if (self->active && self->onFailure) self->onFailure();
+    });
+  }
+
+  // Reader thread: waits while a pause is held; false when the reader is to end.
+  bool EnterPort() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return holds == 0 || stopping; });
+    if (stopping) return false;
+    onPort = true;
+    return true;
+  }
+  void LeavePort() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      onPort = false;
+    }
+    changed.notify_all();
+  }
+
+  // Keeps the reader off `port` until Release(); returns once it is off.
+  void Hold(SerialDevice& port) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++holds;
+    if (!onPort) return;
+    port.Interrupt();
+    changed.wait_for(lock, kLeaveBound, [this] { return !onPort; });
+    // Off the port now: the waits of the holder are not to be ended.
+    port.ClearInterrupt();
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      --holds;
+    }
+    changed.notify_all();
+  }
+
   void ReportPriority(bool lowered) {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -55,6 +112,7 @@ struct ReaderThread::Link {
 
   platform::UiQueue& uiQueue;
   const BlockHandler onBlock;
+  const FailureHandler onFailure;
   bool active = true;  // UI thread only
   std::atomic<bool> running{true};
 
@@ -62,33 +120,74 @@ struct ReaderThread::Link {
   std::condition_variable changed;
   bool stopping = false;
   bool blockPending = false;
+  int holds = 0;        // Pauses alive
+  bool onPort = false;  // the reader waits on or reads from the port
   std::optional<bool> priorityLowered;
 };
 
 namespace {
 
-// The thread routine. It ends when the flash tool owned the port at the start, when a
-// read brings fewer than 5 bytes (the device failed or went away), or when Stop() asks.
-unsigned ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port, bool portBusy) {
-  link->ReportPriority(platform::LowerCurrentThreadPriority());
-  if (portBusy) return 0;
-  std::array<std::uint8_t, kBlockSize> buffer{};
-  while (true) {
-    switch (port.WaitForInput(kBlockSize, SerialDevice::Clock::now() + 1h)) {
+enum class Took { Bytes, Woken, Failed };
+
+// Waits until bytes are queued, unless some are already, and takes everything queued:
+// a terminal refills its buffer from the line only once a read has left it nearly empty.
+// `gathered` holds less than a block.
+Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
+  const int queued = port.QueuedIn();
+  if (queued < 0) return Took::Failed;
+  if (queued == 0) {
+    const std::size_t missing = kBlockSize - gathered.size();
+    switch (port.WaitForInput(std::min(missing, kWakeStep), SerialDevice::Clock::now() + 1h)) {
       case SerialDevice::WaitResult::Ready:
         break;
       case SerialDevice::WaitResult::TimedOut:
-        continue;
+        return Took::Bytes;
       case SerialDevice::WaitResult::Woken:
-        return 0;
+        return Took::Woken;
       case SerialDevice::WaitResult::Failed:
-        // A hang-up: the read brings nothing.
-        break;
+        return Took::Failed;
     }
-    buffer[0] = 0;
-    const long n = port.Read(buffer.data(), buffer.size());
-    if (n < 5) return 0;
-    if (!link->HandOff(link, BlockText(buffer.data(), static_cast<std::size_t>(n)))) return 0;
+  }
+  std::array<std::uint8_t, 4096> chunk{};
+  std::size_t taken = 0;
+  while (taken < kTakeLimit) {
+    // Only what is queued: the debugger link leaves its read time-outs on the line, and a
+    // read of more would then wait for bytes that are not coming.
+    const int queued = port.QueuedIn();
+    if (queued < 0) return Took::Failed;
+    if (queued == 0 && taken > 0) break;
+    const std::size_t want = queued == 0 ? 1 : std::min(static_cast<std::size_t>(queued), chunk.size());
+    const long n = port.Read(chunk.data(), want);
+    // Bytes were queued: a read that brings none finds the device gone.
+    if (n < 0 || (n == 0 && taken == 0)) return Took::Failed;
+    if (n == 0) break;
+    gathered.insert(gathered.end(), chunk.begin(), chunk.begin() + n);
+    taken += static_cast<std::size_t>(n);
+  }
+  return Took::Bytes;
+}
+
+// The thread routine. It ends when the flash tool owned the port at the start, when the
+// device fails or hangs up (which it reports), or when Stop() asks.
+void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port, bool portBusy) {
+  link->ReportPriority(platform::LowerCurrentThreadPriority());
+  if (portBusy) return;
+  // Every block is the next kBlockSize bytes of the stream, whatever pieces they came in.
+  std::vector<std::uint8_t> gathered;
+  while (true) {
+    std::size_t used = 0;
+    for (; gathered.size() - used >= kBlockSize; used += kBlockSize) {
+      if (!link->HandOff(link, BlockText(gathered.data() + used, kBlockSize))) return;
+    }
+    gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
+
+    if (!link->EnterPort()) return;
+    const Took took = TakeQueued(port, gathered);
+    link->LeavePort();
+    if (took == Took::Failed) {
+      link->ReportFailure(link);
+      return;
+    }
   }
 }
 
@@ -99,8 +198,25 @@ std::string BlockText(const std::uint8_t* bytes, std::size_t size) {
   return std::string(text, strnlen(text, size));
 }
 
-ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock)
-    : port_(port), link_(std::make_shared<Link>(uiQueue, std::move(onBlock))) {}
+ReaderThread::Pause& ReaderThread::Pause::operator=(Pause&& other) noexcept {
+  if (this != &other) {
+    Release();
+    link_ = std::move(other.link_);
+  }
+  return *this;
+}
+
+ReaderThread::Pause::~Pause() {
+  Release();
+}
+
+void ReaderThread::Pause::Release() {
+  if (link_) link_->Release();
+  link_.reset();
+}
+
+ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock, FailureHandler onFailure)
+    : port_(port), link_(std::make_shared<Link>(uiQueue, std::move(onBlock), std::move(onFailure))) {}
 
 ReaderThread::~ReaderThread() {
   Stop();
@@ -135,6 +251,11 @@ void ReaderThread::Stop() {
 
 bool ReaderThread::Running() const {
   return link_->running;
+}
+
+ReaderThread::Pause ReaderThread::HoldOff() {
+  link_->Hold(port_);
+  return Pause(link_);
 }
 
 }  // namespace serial

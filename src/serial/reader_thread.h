@@ -1,6 +1,6 @@
-// The reader thread of one connection. It only does port I/O: it waits, without spinning,
-// until a block of bytes is queued, reads it, hands it to the UI thread and waits until
-// the UI thread has dealt with it. So only the UI thread ever touches the record.
+// The reader thread of one connection. It only does port I/O: it gathers the received
+// bytes, without spinning, hands each block of them to the UI thread and waits until the
+// UI thread has dealt with it. So only the UI thread ever touches the record.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,36 @@ std::string BlockText(const std::uint8_t* bytes, std::size_t size);
 
 class ReaderThread {
  public:
+  struct Link;
+
   // Runs on the UI thread with the text of each block (up to its first zero byte).
   using BlockHandler = std::function<void(const std::string& block)>;
+  // Runs on the UI thread once the reader has ended because the device failed or hung up.
+  using FailureHandler = std::function<void()>;
   enum class StartResult { Running, NoThread, NoPriority };
 
-  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock);
+  // While a Pause lives the reader takes no bytes from the port and does not wait on it,
+  // so that the thread holding it may wait for a reply of its own. Move-only; the reader
+  // goes on once the last Pause is gone. A Pause may outlive its reader.
+  class [[nodiscard]] Pause {
+   public:
+    Pause() = default;  // holds nothing back
+    Pause(Pause&& other) noexcept = default;
+    Pause& operator=(Pause&& other) noexcept;
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+    ~Pause();
+
+   private:
+    friend class ReaderThread;
+    explicit Pause(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+    void Release();
+
+    std::shared_ptr<Link> link_;
+  };
+
+  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock,
+               FailureHandler onFailure = {});
   // Stops the thread.
   ~ReaderThread();
   ReaderThread(const ReaderThread&) = delete;
@@ -42,7 +67,10 @@ class ReaderThread {
   // False once the thread has ended, on its own or by Stop().
   bool Running() const;
 
-  struct Link;
+  // Any thread but the reader's: takes the reader off the port and returns once it is
+  // off. A reader that waits for the UI thread is off the port already, so this never
+  // waits for the UI; a held-off reader still ends at Stop().
+  [[nodiscard]] Pause HoldOff();
 
  private:
   platform::SerialDevice& port_;

@@ -251,7 +251,8 @@ TEST_F(CaptureProcessTest, AFileSizeLimitStopsTheRecordingWithAnErrorAndWholeRec
     lines.push_back(*line);
     if (line->rfind("MESSAGE", 0) == 0) break;
   }
-  EXPECT_EQ(lines, std::vector<std::string>{"MESSAGE Error: Error Writing to file"});
+  // The title shows the status text again (none here) before the message.
+  EXPECT_EQ(lines, (std::vector<std::string>{"TITLE ", "MESSAGE Error: Error Writing to file"}));
   EXPECT_EQ(RecordsAfterStamp(), Expected(2));
   EXPECT_EQ(std::filesystem::file_size(logPath), whole);
 

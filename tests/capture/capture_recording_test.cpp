@@ -266,12 +266,16 @@ TEST_F(CaptureTest, LastRecordTimeCarriesOverToTheNextRecording) {
 TEST_F(CaptureTest, WriteErrorStopsTheRecording) {
   CMainFrame& f = StartConnected();
   f.m_strCapturePath = "/dev/full";
+  f.m_strBoxStatus = "PAGE 2 ";
   Record();
   ASSERT_TRUE(f.m_bRecording);
-  // A block that arrives while the message is open finds the recording already stopped.
+  ASSERT_EQ(shell.title, "RECORDING...");
+  // A block that arrives while the message is open finds the recording already stopped,
+  // and the title says so already.
   shell.onMessageBox = [&](const MessageRecord&) {
     EXPECT_FALSE(f.m_bRecording);
     EXPECT_EQ(f.m_pCaptureFile, nullptr);
+    EXPECT_EQ(shell.title, "PAGE 2 ");
     BlockAt(kExampleTime + 1);
   };
   BlockAt(kExampleTime);
@@ -279,7 +283,8 @@ TEST_F(CaptureTest, WriteErrorStopsTheRecording) {
   EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"Error Writing to file", "Error", MessageButtons::Ok}}));
   EXPECT_FALSE(f.m_bRecording);
   EXPECT_EQ(f.m_pCaptureFile, nullptr);
-  EXPECT_EQ(shell.title, "RECORDING...");
+  // The status text, as a stop shows it: the title no longer claims a recording.
+  EXPECT_EQ(shell.title, "PAGE 2 ");
   EXPECT_EQ(f.m_nCaptureCount, 0);
   EXPECT_FALSE(FileIsOpen("/dev/full"));
 
@@ -320,7 +325,8 @@ TEST_F(CaptureTest, AWriteErrorOnALogThatCannotBeClosedReportsBoth) {
                                                         {"Could not Close File", "Error", MessageButtons::Ok}}));
   EXPECT_FALSE(f.m_bRecording);
   EXPECT_EQ(f.m_pCaptureFile, nullptr);
-  EXPECT_EQ(shell.title, "RECORDING...");
+  // The status text, as a stop shows it (the box has sent none here).
+  EXPECT_EQ(shell.title, "");
   EXPECT_EQ(f.m_nCaptureCount, 0);
 }
 

@@ -2,6 +2,7 @@
 // plays on a pseudo-terminal: output, files and exit status.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "flash/hex_record.h"
 #include "flash/ocd_link.h"
 #include "flash/program_crc.h"
+#include "platform/posix/port_holders.h"
 #include "platform/posix/posix_serial.h"
 #include "support/boxsim_process.h"
 #include "support/nmea.h"
@@ -94,8 +96,8 @@ TEST_F(CliTest, APortThatCannotBeOpenedIsStatusThreeWithItsReason) {
   for (const char* command : {"monitor", "next"}) {
     const CliResult busy = RunCli({command, "--port", box.devicePath()});
     EXPECT_EQ(busy.status, 3) << command;
-    EXPECT_EQ(busy.err,
-              "Error: Unable to open the port\n" + box.devicePath() + ": the port is in use by another program\n");
+    EXPECT_EQ(busy.err, "Error: Unable to open the port\nIn use by " + platform::ProgramName(getpid()) + " (pid " +
+                            std::to_string(getpid()) + ")\n");
   }
   EXPECT_EQ(box.Receive(1, 200ms), "") << "nothing reaches a box whose port is in use";
 }

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "flash/flash_dump.h"
@@ -59,15 +57,6 @@ Requests FlashRequests() {
   return Concat({kEnterDebug,
                  {kSetUp, kLock, kUnlock1, kUnlock2, kErase, kPoll, kSetUp, kLock, kUnlock1, kUnlock2,
                   Bytes({0x0A, 0x00, 0x00, 0x00, 0x10}) + std::string(16, 0x5A), kLock, kCrc, kLeave}});
-}
-
-// A user takes a moment over the question. kelvane-boxsim drops its first answer when the
-// first command comes before its loop has seen the line at 57600 baud.
-void AnswerAfterAMoment(test::RecordingPrompts& prompts) {
-  prompts.answers = {true};
-  prompts.onPrompt = [](const std::string& entry) {
-    if (entry.rfind("ask: ", 0) == 0) std::this_thread::sleep_for(20ms);
-  };
 }
 
 class OcdBoxsimTest : public ::testing::Test {
@@ -131,7 +120,7 @@ TEST_F(OcdBoxsimTest, EveryFailureShowsItsMessageAndSendsNothingAfterIt) {
       auto port = ports.Open(box.devicePath());
       ASSERT_TRUE(port && port->Configure(9600));
       test::RecordingPrompts prompts;
-      AnswerAfterAMoment(prompts);
+      prompts.answers = {true};
       flash::OcdLink link(port.get(), 9600, prompts);
       if (c.save) {
         RunSave(link, prompts, box.dir.File("dump.hex"));
@@ -159,7 +148,7 @@ TEST_F(OcdBoxsimTest, AnEraseThatNeverEndsIsGivenUp) {
     auto port = ports.Open(box.devicePath());
     ASSERT_TRUE(port && port->Configure(9600));
     test::RecordingPrompts prompts;
-    AnswerAfterAMoment(prompts);
+    prompts.answers = {true};
     flash::OcdLink link(port.get(), 9600, prompts);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.OcdPrepareFlash());
@@ -185,7 +174,7 @@ TEST_F(OcdBoxsimTest, PrepareFlashWaitsForTheErase) {
   auto port = ports.Open(box.devicePath());
   ASSERT_TRUE(port && port->Configure(9600));
   test::RecordingPrompts prompts;
-  AnswerAfterAMoment(prompts);
+  prompts.answers = {true};
   flash::OcdLink link(port.get(), 9600, prompts);
   EXPECT_TRUE(link.OcdPrepareFlash());
   EXPECT_EQ(prompts.entries, (std::vector<std::string>{"ask: Erase and Flash Data?", "tell: OCD VERSION: 1.2",

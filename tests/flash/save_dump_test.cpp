@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "flash/hex_record.h"
@@ -44,17 +43,9 @@ class SaveDumpTest : public test::FrameTest {
     shell.messages.clear();
     shell.AnswerFileDialog({true, dump()});
     shell.AnswerQuestions({answer});
-    // A user takes a moment over the question. kelvane-boxsim drops its first answer when
-    // the first command comes before its loop has seen the line at 57600 baud.
-    const auto observer = shell.onMessageBox;
-    shell.onMessageBox = [observer](const test::MessageRecord& m) {
-      if (m.buttons == platform::MessageButtons::YesNo) std::this_thread::sleep_for(20ms);
-      if (observer) observer(m);
-    };
     saving = true;
     shell.SendCommand(res::kCmdSave);
     saving = false;
-    shell.onMessageBox = observer;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;

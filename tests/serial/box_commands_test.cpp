@@ -98,9 +98,44 @@ TEST_F(SerialBoxCommandTest, ABoxThatNeverAnswersOrAnswersShortFailsWithinTheBou
   }
 }
 
+// The reader takes every byte that comes; the reply of an acknowledged write is the
+// writer's all the same, whatever the reader was doing, and the blocks stay whole.
+TEST_F(SerialBoxCommandTest, TheReplyIsTheWritersWhileTheReaderRuns) {
+  StartOn();
+  ConnectAndTakeG();
+  const std::string blocks = test::NumberedBlocks(0, 3);
+  struct Case {
+    const char* what;
+    std::size_t sentBefore;  // bytes of the stream sent before the exchange
+    std::size_t blocksDone;  // blocks painted before the exchange
+  };
+  for (const Case& c :
+       {Case{"waiting for the last byte of a block", 279, 0},
+        Case{"waiting for the UI thread to take a block", 280 + 279, 0}, Case{"waiting for the next block", 280, 1}}) {
+    SCOPED_TRACE(c.what);
+    Connect();  // disconnects
+    Connect();
+    ASSERT_EQ(box->Receive(8, 2s), "$PQRVC,G");
+    blockStatuses.clear();
+    ASSERT_TRUE(box->Send(blocks.substr(0, c.sentBefore)));
+    // Run, the UI thread would take a block handed over: it runs only when one is due.
+    if (c.blocksDone > 0) {
+      ASSERT_TRUE(RunUntilBlocks(c.blocksDone));
+    }
+    std::this_thread::sleep_for(100ms);  // the reader has taken what came and waits
+    EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
+    ASSERT_TRUE(box->Send(blocks.substr(c.sentBefore)));
+    ASSERT_TRUE(RunUntilBlocks(3));
+    EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, 3));
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>(3, " port failed initalized"));
+}
+
 TEST_F(SerialBoxCommandTest, AnUnacknowledgedWriteReadsNothing) {
   StartOn();
   ConnectAndTakeG();
+  // The reader, which takes whatever comes, is kept off the line to show what is left.
+  const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
   ASSERT_TRUE(box->Send("##0000"));
   std::this_thread::sleep_for(50ms);
   const std::uint8_t data[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'N'};

@@ -38,13 +38,17 @@ class BoxsimOcdTest : public ::testing::Test {
   // The box with its memory in the file "flash.bin" (holding `image` unless empty), its
   // line switched to the debugger's rate.
   void Start(std::vector<std::string> options, const std::string& image = PatternImage()) {
+    ASSERT_NO_FATAL_FAILURE(StartStreaming(std::move(options), image));
+    ASSERT_TRUE(wire->SetRate(kDebugRate));
+  }
+  // The same box with its line at 4800 baud, streaming.
+  void StartStreaming(std::vector<std::string> options, const std::string& image = PatternImage()) {
     if (!image.empty()) test::WriteFile(imagePath(), image);
     options.insert(options.end(), {"--flash-image", imagePath(), "--log", dir.File("received.bin")});
     box = std::make_unique<test::BoxsimProcess>(test::kBoxsimProgram, options, dir.path());
     ASSERT_TRUE(box->started());
     wire = std::make_unique<BoxWire>(box->devicePath(), 4800);
     ASSERT_TRUE(wire->open());
-    ASSERT_TRUE(wire->SetRate(kDebugRate));
   }
   // The exchanges of a debug entry, each checked.
   void EnterDebug() {
@@ -208,6 +212,32 @@ TEST_F(BoxsimOcdTest, BackAtTheNormalRateItStreamsItsSentencesAgain) {
   EXPECT_NE(text.find("$PQRVS,"), std::string::npos) << text;
   ASSERT_TRUE(wire->SetRate(kDebugRate));
   EXPECT_EQ(wire->Exchange(kSync, 2), Bytes({0x00, 0x80})) << "a new session";
+}
+
+// The program sets the debugger's rate and writes its first command straight away, while
+// the box is still streaming at the line's old rate: the command is answered all the same.
+TEST_F(BoxsimOcdTest, AnswersACommandWrittenTheMomentTheLineCameToTheDebuggersRate) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string command;
+    std::string answer;  // the echo and the reply
+  };
+  const Case cases[] = {
+      {{}, kSync, Bytes({0x00, 0x80})},
+      {{"--unpaced"}, kSync, Bytes({0x00, 0x80})},
+      {{}, Bytes({0x00}), Bytes({0x00, 0x01, 0x02})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.command) + (c.options.empty() ? " paced" : " unpaced"));
+    StartStreaming(c.options);
+    ASSERT_NE(wire->ReadFor(100ms).find('$'), std::string::npos) << "streaming";
+    ASSERT_TRUE(wire->SwitchRate(kDebugRate));
+    ASSERT_TRUE(wire->Write(c.command));
+    // The last of the box's sentence may come first; the answer ends what arrives.
+    const std::string text = wire->ReadFor(300ms);
+    EXPECT_TRUE(text.ends_with(c.answer)) << testing::PrintToString(text);
+    ASSERT_TRUE(box->Stop());
+  }
 }
 
 // Each fault: the exchange where it shows, and what comes back there.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -32,7 +33,8 @@ std::string ReadFor(SerialDevice& line, Clock::duration duration) {
   std::string text;
   const auto until = Clock::now() + duration;
   while (Clock::now() < until) {
-    line.WaitForInput(4096, until);
+    // No more than the terminal holds, so that a burst is taken as fast as it comes.
+    line.WaitForInput(255, until);
     std::uint8_t buffer[4096];
     const long n = line.Read(buffer, sizeof buffer);
     if (n <= 0) break;
@@ -74,6 +76,15 @@ std::vector<std::string> StatusTexts(const std::string& text) {
 bool Ended(test::ChildProcess& process, std::chrono::milliseconds timeout) {
   const std::optional<int> status = process.Wait(timeout);
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// The one child of the box: its second opener.
+pid_t SecondOpenerPid(test::BoxsimProcess& box) {
+  const std::string pid = std::to_string(box.process().pid());
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
 }
 
 class SerialBoxsimTest : public ::testing::Test {
@@ -176,6 +187,33 @@ TEST_F(SerialBoxsimTest, HangsUpWhenToldAndEnds) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.File("box"))));
 }
 
+TEST_F(SerialBoxsimTest, BurstsOnTheFirstCommandAndThenGoesOnAtTheLinesPace) {
+  test::BoxsimProcess box(kBoxsim, {"--burst", "30000"}, dir.path());
+  ASSERT_TRUE(box.started());
+  auto line = OpenLine(box.devicePath(), 2400);
+  ASSERT_NE(line, nullptr);
+  const std::uint8_t command[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'G'};
+  ASSERT_EQ(line->Write(command, sizeof command), 0);
+  // At 2400 baud the line would take two minutes for it.
+  const std::string burst = ReadFor(*line, 1s);
+  EXPECT_GE(burst.size(), 30000u);
+  EXPECT_LE(burst.size(), 30000u + 240u + 16u);  // and what the line paces out meanwhile
+  for (const std::string& s : WholeSentences(burst)) EXPECT_TRUE(ChecksumIsValid(s)) << s;
+  const std::string after = ReadFor(*line, 1s);
+  EXPECT_LE(after.size(), 240u + 16u);
+  EXPECT_GT(after.size(), 0u);
+}
+
+TEST_F(SerialBoxsimTest, ASecondOpenerHoldsTheLineAndReadsFromIt) {
+  test::BoxsimProcess box(kBoxsim, {"--second-opener"}, dir.path());
+  ASSERT_TRUE(box.started());
+  EXPECT_EQ(OpenLine(box.devicePath(), 19200), nullptr);
+  EXPECT_EQ(platform::PosixSerialPorts().HoldersOf(box.devicePath()),
+            "kelvane-boxsim (pid " + std::to_string(SecondOpenerPid(box)) + ")");
+  ASSERT_TRUE(box.process().Signal(SIGTERM));
+  EXPECT_TRUE(Ended(box.process(), 5s));
+}
+
 TEST_F(SerialBoxsimTest, EndsCleanlyOnTerminationSignals) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
@@ -197,7 +235,10 @@ TEST_F(SerialBoxsimTest, RefusesOptionsItDoesNotKnow) {
                                                   {"--ocd-corrupt-read", "1FFFF"},
                                                   {"--loader-ack", "both"},
                                                   {"--loader-wrong-at", "2.5"},
-                                                  {"--flash-image"}}) {
+                                                  {"--flash-image"},
+
+                                                  {"--burst", "0"},
+                                                  {"--burst"}}) {
     test::BoxsimProcess box(kBoxsim, options, dir.path());
     EXPECT_FALSE(box.started());
     const std::optional<int> status = box.process().Wait(5s);
@@ -246,6 +287,36 @@ TEST_F(SerialBoxsimConnectionTest, TheProgramShowsTheBoxAndCommandsIt) {
   EXPECT_TRUE(shell.messages.size() == 1 && shell.messages[0].text == " port failed initalized");
 }
 
+TEST_F(SerialBoxsimConnectionTest, AfterABurstTheScreenGoesOnWithTheLine) {
+  constexpr std::size_t kBurst = 180'000;  // a capture file sent at once
+  auto sim = StartBox({"--burst", std::to_string(kBurst)});
+  ASSERT_TRUE(sim->started());
+  CMainFrame& f = StartOn(4800);
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  constexpr std::size_t kBurstBlocks = kBurst / serial::kBlockSize;
+  ASSERT_TRUE(RunUntilBlocks(kBurstBlocks, 30s)) << blockStatuses.size() << " of " << kBurstBlocks;
+  // Then the line's own pace: about two blocks a second at 4800 baud.
+  EXPECT_TRUE(RunUntilBlocks(kBurstBlocks + 3, 5s));
+  // Every block is a whole 280-byte slice of the stream, and each of those holds a status
+  // sentence far enough from its end to count.
+  EXPECT_EQ(std::count(blockStatuses.begin(), blockStatuses.end(), "PAGE 1 "),
+            static_cast<std::ptrdiff_t>(blockStatuses.size()));
+  EXPECT_TRUE(f.m_bConnected);
+  EXPECT_EQ(shell.title, "connected");
+}
+
+TEST_F(SerialBoxsimConnectionTest, AProgramHoldingTheLineAsGpsdDoesIsRefusedAndNamed) {
+  auto sim = StartBox({"--second-opener"});
+  ASSERT_TRUE(sim->started());
+  CMainFrame& f = StartOn(4800);
+  Connect();
+  EXPECT_FALSE(f.m_bConnected);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port\nIn use by kelvane-boxsim (pid " +
+                                                          std::to_string(SecondOpenerPid(*sim)) + ")",
+                                                      "Unable to Initialize  the port"}));
+}
+
 TEST_F(SerialBoxsimConnectionTest, ABoxSendingFasterThanTheLineIsSetStillGivesBlocks) {
   auto sim = StartBox({"--send-baud", "19200"});
   ASSERT_TRUE(sim->started());
@@ -257,15 +328,18 @@ TEST_F(SerialBoxsimConnectionTest, ABoxSendingFasterThanTheLineIsSetStillGivesBl
   EXPECT_FALSE(f.m_bConnected);
 }
 
-TEST_F(SerialBoxsimConnectionTest, ABoxThatHangsUpEndsTheReaderAndABoxStartedAgainIsShown) {
+TEST_F(SerialBoxsimConnectionTest, ABoxThatHangsUpShowsDisconnectedAndABoxStartedAgainIsShown) {
   auto sim = StartBox({"--hangup-after", "1"});
   ASSERT_TRUE(sim->started());
   CMainFrame& f = StartOn(19200);
   Connect();
   ASSERT_TRUE(RunUntilBlocks(1));
-  ASSERT_TRUE(ReaderEnds(5s));
-  EXPECT_TRUE(f.m_bConnected);
-  Connect();  // disconnects
+  ASSERT_TRUE(shell.RunUntil([&] { return !f.m_bConnected; }, 5s));
+  EXPECT_EQ(shell.title, "KELVANE: disconnected");
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+  EXPECT_EQ(f.m_hPort, nullptr);
+  EXPECT_EQ(f.m_nGrid[0][0], 260);  // the dash
+  EXPECT_TRUE(shell.messages.empty());
   sim = StartBox({});
   ASSERT_TRUE(sim->started());
   const std::size_t before = blockStatuses.size();

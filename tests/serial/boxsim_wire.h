@@ -27,9 +27,11 @@ class BoxWire {
   }
   bool open() const { return line_ != nullptr; }
 
+  // A new rate, at once: what the box sent before is still there to read.
+  bool SwitchRate(int baudRate) { return line_->Configure(baudRate); }
   // A new rate; what the box sent before it took the change up is thrown away.
   bool SetRate(int baudRate) {
-    if (!line_->Configure(baudRate)) return false;
+    if (!SwitchRate(baudRate)) return false;
     ReadFor(std::chrono::milliseconds(100));
     return true;
   }

@@ -14,12 +14,7 @@ namespace {
 using test::Block;
 using namespace std::chrono_literals;
 
-bool GridIsAllDashes(const CMainFrame& f) {
-  for (int row = 0; row < CMainFrame::kGridRows; ++row) {
-    if (test::RowText(f, row) != "-----------") return false;
-  }
-  return true;
-}
+using test::GridIsAllDashes;
 
 class SerialConnectionTest : public test::SerialFrameTest {
  protected:
@@ -222,26 +217,34 @@ TEST_F(SerialConnectionTest, APriorityThatCannotBeLoweredFailsTheConnectionAndEn
   EXPECT_TRUE(blockStatuses.empty());
 }
 
-TEST_F(SerialConnectionTest, AHangUpEndsTheReaderAndTheNextConnectionWorksOnceTheBoxIsBack) {
+TEST_F(SerialConnectionTest, AHangUpClosesTheConnectionAndTheNextConnectOpensTheBoxOnceItIsBack) {
   CMainFrame& f = StartOn();
   ConnectAndTakeG();
-  box->HangUp();
-  ASSERT_TRUE(ReaderEnds());
-  // Nothing else changes, and nothing is said.
-  EXPECT_TRUE(f.m_bConnected);
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
+  ASSERT_TRUE(RunUntilBlocks(1));
+  ASSERT_FALSE(GridIsAllDashes(f));
+  const int repaints = shell.repaints;
+  box->HangUp();  // the box's end of the line closes
+  ASSERT_TRUE(shell.RunUntil([&] { return !f.m_bConnected; }, 2s));
+  // As CONNECT's close shows it, without its message.
+  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_EQ(shell.title, "KELVANE: disconnected");
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
+  EXPECT_EQ(f.m_hPort, nullptr);
+  EXPECT_EQ(f.m_hReadThread, nullptr);
+  EXPECT_TRUE(f.m_bRedrawBackground);
+  EXPECT_GT(shell.repaints, repaints);
   EXPECT_TRUE(shell.messages.empty());
 
-  Connect();  // disconnects
-  EXPECT_FALSE(f.m_bConnected);
   ReplaceBox();
-  shell.messages.clear();
   Connect();
   ASSERT_TRUE(f.m_bConnected);
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_EQ(box->Receive(8, 2s), "$PQRVC,G");
   ASSERT_TRUE(box->Send(Block(test::NmeaSentence("PQRVS,BACK,OK,19200,1"))));
-  ASSERT_TRUE(RunUntilBlocks(1));
+  ASSERT_TRUE(RunUntilBlocks(2));
   EXPECT_EQ(blockStatuses.back(), "BACK");
+  EXPECT_EQ(shell.title, "connected");
 }
 
 TEST_F(SerialConnectionTest, ConnectAfterTheBoxVanishedFailsCleanly) {

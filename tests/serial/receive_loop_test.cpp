@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "serial/box_status.h"
 #include "serial_frame_fixture.h"
@@ -103,6 +104,46 @@ TEST_F(SerialReceiveLoopTest, ThePageShownWhenABlockArrivesDecidesWhatItShows) {
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(f.m_strCaptureValue[4].substr(0, 33), "$SDDBT,0032.8,f,0010.0,M,0005.4,F");
   EXPECT_EQ(test::RowText(f, 3), "Depth0010.0");
+}
+
+// The line fills faster than the reader takes it: the blocks still come, each exactly the
+// next 280 bytes of the stream, until the last.
+TEST_F(SerialReceiveLoopTest, AnUnpacedBurstComesThroughBlockForBlock) {
+  StartOn(4800);
+  ConnectAndTakeG();
+  constexpr int kBlocks = 650;  // 182 KB, as `cat capture.nmea > /dev/pts/N` writes it
+  std::thread feeder([this] { box->Send(test::NumberedBlocks(0, kBlocks), 10s); });
+  const bool all = RunUntilBlocks(kBlocks, 30s);
+  feeder.join();
+  ASSERT_TRUE(all) << blockStatuses.size() << " of " << kBlocks << " blocks";
+  EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, kBlocks));
+  // The line goes on at its own pace afterwards.
+  ASSERT_TRUE(box->Send(test::NumberedBlocks(kBlocks, 1)));
+  ASSERT_TRUE(RunUntilBlocks(kBlocks + 1));
+  EXPECT_EQ(blockStatuses.back(), test::BlockNumberText(kBlocks));
+}
+
+// The reader waits for the UI thread while a message box is open (here the capture's write
+// error), and the line fills up meanwhile; once the box is closed every block comes.
+TEST_F(SerialReceiveLoopTest, ALineThatFillsWhileAMessageBoxIsOpenIsTakenWholeAfterwards) {
+  CMainFrame& f = StartOn(4800);
+  ConnectAndTakeG();
+  f.m_strCapturePath = "/dev/full";
+  shell.SendCommand(res::kCmdRecord);
+  ASSERT_TRUE(f.m_bRecording);
+  constexpr int kBlocks = 300;  // three minutes of the line at 4800 baud
+  std::thread feeder([this] { box->Send(test::NumberedBlocks(0, kBlocks), 10s); });
+  shell.onMessageBox = [&](const test::MessageRecord&) {
+    // Long enough for the line's buffers to fill and the sender to wait.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(f.m_hPort->QueuedIn(), 4 * static_cast<int>(serial::kBlockSize)) << "the line has not filled";
+  };
+  // The box is closed after 1.5 s; the rest takes a fraction of a second.
+  const bool all = RunUntilBlocks(kBlocks, 6s);
+  feeder.join();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Error Writing to file"});
+  ASSERT_TRUE(all) << blockStatuses.size() << " of " << kBlocks << " blocks";
+  EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, kBlocks));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,28 @@ inline std::string Block(const std::string& text) {
   std::string block = text;
   block.resize(serial::kBlockSize, ' ');
   return block;
+}
+
+// The status text of block `number` of NumberedBlocks.
+inline std::string BlockNumberText(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "B%06d", number);
+  return text;
+}
+
+// `count` blocks whose status texts number them from `first` on: a block that is lost,
+// torn or shifted shows in the texts painted.
+inline std::string NumberedBlocks(int first, int count) {
+  std::string stream;
+  for (int i = first; i < first + count; ++i) {
+    stream += Block(NmeaSentence("PQRVS," + BlockNumberText(i) + ",OK,4800,0000000001"));
+  }
+  return stream;
+}
+inline std::vector<std::string> BlockNumberTexts(int first, int count) {
+  std::vector<std::string> texts;
+  for (int i = first; i < first + count; ++i) texts.push_back(BlockNumberText(i));
+  return texts;
 }
 
 class SerialFrameTest : public FrameTest {

@@ -195,4 +195,18 @@ bool IgnoresSignal(pid_t pid, int signal) {
   return InSignalSet(pid, "SigIgn:", signal);
 }
 
+bool WaitForOpenFile(pid_t pid, const std::string& path, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const std::filesystem::path wanted = std::filesystem::canonical(path);
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  while (true) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(entry.path(), error) == wanted) return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace test

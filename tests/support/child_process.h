@@ -50,5 +50,7 @@ class ChildProcess {
 bool WaitForSignalHandler(pid_t pid, int signal, std::chrono::milliseconds timeout);
 // Whether `pid` ignores `signal` now.
 bool IgnoresSignal(pid_t pid, int signal);
+// Waits until `pid` has a descriptor open on `path` (its links resolved), or `timeout` passes.
+bool WaitForOpenFile(pid_t pid, const std::string& path, std::chrono::milliseconds timeout);
 
 }  // namespace test

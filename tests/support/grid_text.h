@@ -19,4 +19,12 @@ inline std::string RowText(const CMainFrame& frame, int row) {
   return out;
 }
 
+// True when every cell shows the dash, as BlankGrid leaves the grid.
+inline bool GridIsAllDashes(const CMainFrame& frame) {
+  for (int row = 0; row < CMainFrame::kGridRows; ++row) {
+    if (RowText(frame, row) != "-----------") return false;
+  }
+  return true;
+}
+
 }  // namespace test

@@ -25,7 +25,7 @@ PtyPeer::~PtyPeer() {
   HangUp();
 }
 
-bool PtyPeer::Send(std::string_view bytes) {
+bool PtyPeer::Send(std::string_view bytes, std::chrono::milliseconds stallLimit) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -34,7 +34,7 @@ bool PtyPeer::Send(std::string_view bytes) {
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
     pollfd pfd{fd_, POLLOUT, 0};
-    if (poll(&pfd, 1, 1000) <= 0) return false;
+    if (poll(&pfd, 1, static_cast<int>(stallLimit.count())) <= 0) return false;
   }
   return true;
 }

@@ -20,8 +20,9 @@ class PtyPeer {
   // The terminal side, e.g. /dev/pts/7.
   const std::string& devicePath() const { return devicePath_; }
 
-  // Writes all of `bytes`; false when the terminal side is gone.
-  bool Send(std::string_view bytes);
+  // Writes all of `bytes`, as a blocking writer (cat) does; false when the terminal side
+  // is gone or takes nothing for `stallLimit`.
+  bool Send(std::string_view bytes, std::chrono::milliseconds stallLimit = std::chrono::seconds(1));
   // What arrives until `count` bytes came or `timeout` passed.
   std::string Receive(std::size_t count, std::chrono::milliseconds timeout);
   // The terminal side's settings, as its opener made them.

@@ -25,6 +25,8 @@ class HookedDevice final : public platform::SerialDevice {
     return Before("WaitForOutput").WaitForOutput(count, deadline);
   }
   void Wake() override { Before("Wake").Wake(); }
+  void Interrupt() override { Before("Interrupt").Interrupt(); }
+  void ClearInterrupt() override { Before("ClearInterrupt").ClearInterrupt(); }
 
  private:
   platform::SerialDevice& Before(const std::string& operation) {
@@ -39,9 +41,13 @@ class HookedDevice final : public platform::SerialDevice {
 }  // namespace
 
 std::unique_ptr<platform::SerialDevice> TestSerialPorts::Open(const std::string& devicePath) {
-  auto device = real_.Open(devicePath);
+  auto device = platform::PosixSerialPorts(lockDir).Open(devicePath);
   if (!device || !beforeOperation) return device;
   return std::make_unique<HookedDevice>(std::move(device), beforeOperation);
+}
+
+std::string TestSerialPorts::HoldersOf(const std::string& devicePath) {
+  return platform::PosixSerialPorts(lockDir).HoldersOf(devicePath);
 }
 
 }  // namespace test

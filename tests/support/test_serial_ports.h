@@ -15,11 +15,11 @@ class TestSerialPorts final : public platform::SerialPorts {
   // Called with the operation's name ("Configure", "SetTimeouts", "Read", ...) on the
   // thread that calls it; set it before the device is opened.
   std::function<void(const std::string& operation)> beforeOperation;
+  // Where the ports' lock files are.
+  std::string lockDir = "/var/lock";
 
   std::unique_ptr<platform::SerialDevice> Open(const std::string& devicePath) override;
-
- private:
-  platform::PosixSerialPorts real_;
+  std::string HoldersOf(const std::string& devicePath) override;
 };
 
 }  // namespace test

@@ -6,9 +6,9 @@ constexpr char kCommandPrefix[] = "$PQRVC,";
 constexpr std::size_t kPrefixLength = sizeof kCommandPrefix - 1;
 }  // namespace
 
-bool BoxProtocol::SetLineRate(int rate) {
+void BoxProtocol::SetLineRate(int rate) {
   const bool debugging = rate == kDebuggerRate;
-  if (debugging == debugging_) return false;
+  if (debugging == debugging_) return;
   debugging_ = debugging;
   if (debugging) {
     // The line was held in break: the debugger starts afresh, and the chip it halts
@@ -16,16 +16,13 @@ bool BoxProtocol::SetLineRate(int rate) {
     debugger_.StartSession();
     loader_.Stop();
   }
-  return true;
 }
 
-void BoxProtocol::Receive(const std::uint8_t* bytes, std::size_t count, int lineRate, Clock::time_point now,
-                          std::string& out) {
+void BoxProtocol::Receive(const std::uint8_t* bytes, std::size_t count, Clock::time_point now, std::string& out) {
   if (log_ != nullptr && count > 0) {
     std::fwrite(bytes, 1, count, log_);
     std::fflush(log_);
   }
-  SetLineRate(lineRate);
   for (std::size_t i = 0; i < count; ++i) {
     if (debugging_) {
       debugger_.Receive(bytes[i], now, out);

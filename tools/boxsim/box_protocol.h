@@ -25,15 +25,15 @@ class BoxProtocol {
   BoxProtocol(BoxState& state, std::FILE* log, OnChipDebugger& debugger, BoxLoader& loader)
       : state_(state), log_(log), debugger_(debugger), loader_(loader) {}
 
-  // The rate the line runs at now. True when that changed who answers.
-  bool SetLineRate(int rate);
+  // The rate the line runs at now; set before the bytes received at it are given.
+  void SetLineRate(int rate);
   bool debugging() const { return debugging_; }
   // The box streams its sentences: neither the debugger nor the loader has the line.
   bool streaming() const { return !debugging_ && !loader_.active(); }
   bool hungUp() const { return loader_.hungUp(); }
 
-  // Bytes received at `lineRate`; answers go to `out`.
-  void Receive(const std::uint8_t* bytes, std::size_t count, int lineRate, Clock::time_point now, std::string& out);
+  // Bytes received at the rate last set; answers go to `out`.
+  void Receive(const std::uint8_t* bytes, std::size_t count, Clock::time_point now, std::string& out);
   // Answers that have become due by `now` go to `out`.
   void Advance(Clock::time_point now, std::string& out) { loader_.Advance(now, out); }
   std::optional<Clock::time_point> NextEvent() const { return loader_.NextEvent(); }

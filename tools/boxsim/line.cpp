@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -104,6 +105,20 @@ void Line::Send(std::string_view bytes) {
       return;  // full: the rest is lost
     }
   }
+}
+
+bool Line::SendAll(std::string_view bytes, int stallLimitMs) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    pollfd room{fd_, POLLOUT, 0};
+    if (poll(&room, 1, stallLimitMs) <= 0 || (room.revents & POLLOUT) == 0) return false;
+  }
+  return true;
 }
 
 std::size_t Line::Receive(std::uint8_t* buffer, std::size_t size) {

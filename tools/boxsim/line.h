@@ -30,6 +30,9 @@ class Line {
   // Puts `bytes` on the line. What the line cannot take now (nobody reads the other end)
   // is lost, as on a wire.
   void Send(std::string_view bytes);
+  // Puts all of `bytes` on the line as fast as the far end takes them, as a blocking
+  // writer (cat) does; false when it takes nothing for `stallLimitMs`.
+  bool SendAll(std::string_view bytes, int stallLimitMs);
   // What has arrived, at most `size` bytes; 0 when nothing has.
   std::size_t Receive(std::uint8_t* buffer, std::size_t size);
 

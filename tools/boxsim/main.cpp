@@ -4,6 +4,7 @@
 // logs every byte it receives. The first line of standard output is the line's path.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,11 +25,13 @@
 #include "on_chip_debugger.h"
 #include "pacer.h"
 #include "program_memory.h"
+#include "second_opener.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kSendInterval = std::chrono::milliseconds(2);
+// How often a box with nothing to send looks at its line's settings.
+constexpr auto kSettingsLook = std::chrono::milliseconds(100);
 
 struct Options {
   std::string link;
@@ -48,6 +51,8 @@ struct Options {
   boxsim::LoaderOptions loader;
   bool help = false;
   bool version = false;
+  std::size_t burst = 0;
+  bool secondOpener = false;
 };
 
 const char kUsage[] =
@@ -79,7 +84,11 @@ const char kUsage[] =
     "  --loader-ms N        the loader's time to erase a page or program a record (default 5)\n"
     "  --loader-silent-at N     no answer to the N-th record or character of a load\n"
     "  --loader-wrong-at N      a wrong answer to the N-th record or character of a load\n"
-    "  --loader-hangup-at N     hang up at the N-th record or character of a load and end\n";
+    "  --loader-hangup-at N     hang up at the N-th record or character of a load and end\n"
+    "  --burst N            on the first command (CONNECT's G sentence) send N bytes of\n"
+    "                       the stream at once, as fast as the line takes them, then go on\n"
+    "  --second-opener      hold the line open from a second process that reads it, as\n"
+    "                       gpsd does (no TIOCEXCL, no flock)\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -148,6 +157,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.loader.wrongAt = whole;
     } else if (arg == "--loader-hangup-at" && hasValue && ParseWhole(argv[++i], 1, kMany, whole)) {
       options.loader.hangupAt = whole;
+    } else if (arg == "--second-opener") {
+      options.secondOpener = true;
+    } else if (arg == "--burst" && hasValue && ParseNumber(argv[++i], number) && number >= 1) {
+      options.burst = static_cast<std::size_t>(number);
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
     } else if (arg == "--device" && hasValue) {
@@ -181,6 +194,16 @@ bool InstallSignalHandlers() {
   return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
+// Waits for `fds` until `deadline`, to the nanosecond: a byte due in a fraction of a
+// millisecond leaves then, not at the next whole one.
+int PollUntil(pollfd (&fds)[2], Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(deadline - Clock::now(), Clock::duration::zero()));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  const timespec timeout{static_cast<time_t>(seconds.count()), static_cast<long>((left - seconds).count())};
+  return ppoll(fds, 2, &timeout, nullptr);
+}
+
 // Replaces a symbolic link at `path` (or nothing) with one to `target`.
 bool MakeLink(const std::string& path, const std::string& target) {
   std::error_code error;
@@ -210,6 +233,11 @@ int Run(const Options& options) {
     return 1;
   }
   if (!options.link.empty() && !MakeLink(options.link, line->path())) return 1;
+  std::unique_ptr<boxsim::SecondOpener> secondOpener;
+  if (options.secondOpener && !(secondOpener = boxsim::SecondOpener::Start(line->path(), error))) {
+    std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
+    return 1;
+  }
   std::printf("%s\n", line->path().c_str());
   std::fflush(stdout);
 
@@ -222,6 +250,9 @@ int Run(const Options& options) {
   boxsim::BoxLoader loader(memory, options.loader);
   boxsim::BoxProtocol protocol(state, log, debugger, loader);
   boxsim::Pacer pacer;
+  // Wake-ups to the nanosecond: the usual timer slack of 50 us would make every byte that
+  // late, near a third of a byte time at 57600 baud.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const auto start = Clock::now();
   std::optional<Clock::time_point> hangup;
   if (options.hangupAfter) {
@@ -230,6 +261,23 @@ int Run(const Options& options) {
   std::string pending;  // of the sentence being sent
   std::string answers;  // of the debugger or the loader, not yet sent
   bool wasStreaming = true;
+  // Who has the line and at what pace, from the rate the line runs at now. Called again
+  // whenever bytes arrive, before they are taken: the program may have changed the rate
+  // just before writing them.
+  const auto followLine = [&](Clock::time_point now) {
+    const int lineRate = line->BaudRate();
+    protocol.SetLineRate(lineRate);
+    const bool streaming = protocol.streaming();
+    if (streaming != wasStreaming) {
+      // Leaving the stream drops the sentence under way; coming back to it drops what the
+      // debugger or the loader had still to send.
+      (streaming ? answers : pending).clear();
+      wasStreaming = streaming;
+    }
+    const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
+    const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
+    if (rate != pacer.rate()) pacer.Restart(rate, now);
+  };
   // Answers leave at the line's pace from the moment they are made: the line builds up no
   // credit while it has none to send.
   const auto collect = [&](const auto& produce) {
@@ -237,65 +285,54 @@ int Run(const Options& options) {
     produce();
     if (idle && !answers.empty()) pacer.Restart(pacer.rate(), Clock::now());
   };
+  bool burstDue = options.burst > 0;
 
   while (true) {
     const auto now = Clock::now();
     if (hangup && now >= *hangup) break;
-    const int lineRate = line->BaudRate();
-    protocol.SetLineRate(lineRate);
-    const bool streaming = protocol.streaming();
-    if (streaming != wasStreaming) {
-      pending.clear();
-      answers.clear();
-      wasStreaming = streaming;
-    }
+    followLine(now);
     collect([&] { protocol.Advance(now, answers); });
     if (protocol.hungUp()) break;
-    const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
-    const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
-    if (rate != pacer.rate()) pacer.Restart(rate, now);
-    if (streaming) {
-      for (std::int64_t due = pacer.Due(now); due > 0;) {
-        if (pending.empty()) pending = stream.Next(now - start, std::chrono::system_clock::now());
-        const auto count =
-            static_cast<std::size_t>(std::min<std::int64_t>(due, static_cast<std::int64_t>(pending.size())));
-        line->Send(std::string_view(pending).substr(0, count));
-        pending.erase(0, count);
-        pacer.Sent(static_cast<std::int64_t>(count));
-        due -= static_cast<std::int64_t>(count);
-      }
-    } else if (rate > 0) {
-      const std::size_t count = options.unpaced ? answers.size()
-                                                : static_cast<std::size_t>(std::min<std::int64_t>(
-                                                      pacer.Due(now), static_cast<std::int64_t>(answers.size())));
-      line->Send(std::string_view(answers).substr(0, count));
-      answers.erase(0, count);
-      pacer.Sent(static_cast<std::int64_t>(count));
+    const bool streaming = protocol.streaming();
+    if (burstDue && streaming && state.commands > 0) {
+      // The sentence under way goes first, and the one the burst ends in goes on paced.
+      burstDue = false;
+      std::string burst = std::move(pending);
+      while (burst.size() < options.burst) burst += stream.Next(now - start, std::chrono::system_clock::now());
+      pending = burst.substr(options.burst);
+      burst.resize(options.burst);
+      if (!line->SendAll(burst, 10'000)) std::fprintf(stderr, "kelvane-boxsim: the burst was not taken\n");
+      pacer.Restart(pacer.rate(), Clock::now());
+    }
+    std::string& outgoing = streaming ? pending : answers;
+    const auto hasToSend = [&] { return pacer.rate() > 0 && (streaming || !outgoing.empty()); };
+    std::int64_t due = !hasToSend() ? 0 : options.unpaced && !streaming ? std::ssize(answers) : pacer.Due(now);
+    while (due > 0) {
+      if (streaming && outgoing.empty()) outgoing = stream.Next(now - start, std::chrono::system_clock::now());
+      const std::int64_t count = std::min(due, std::ssize(outgoing));
+      if (count == 0) break;  // every answer is out
+      line->Send(std::string_view(outgoing).substr(0, static_cast<std::size_t>(count)));
+      outgoing.erase(0, static_cast<std::size_t>(count));
+      pacer.Sent(count);
+      due -= count;
     }
 
-    // Sleep until the next bytes are due (a few milliseconds' worth at a time, as a UART's
-    // buffer hands them on), something arrives, the loader has something to do or a signal
-    // comes; a box with nothing to send still looks at its line's settings now and then.
-    const bool sending = rate > 0 && (streaming || !answers.empty());
-    Clock::time_point wake =
-        sending ? std::max(pacer.NextDue(), now + kSendInterval) : now + std::chrono::milliseconds(100);
+    // Sleep until the next byte is due, something arrives, the loader has something to do
+    // or a signal comes; a box with nothing to send still looks at its line's settings now
+    // and then.
+    Clock::time_point wake = hasToSend() ? pacer.NextDue() : now + kSettingsLook;
     if (const auto event = protocol.NextEvent()) wake = std::min(wake, *event);
     if (hangup) wake = std::min(wake, *hangup);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - Clock::now(), Clock::duration{}));
     pollfd fds[2] = {{line->fd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(wait.count()));
+    const int ready = PollUntil(fds, wake);
     if (ready < 0 && errno != EINTR) break;
     if (fds[1].revents != 0) break;
     if ((fds[0].revents & POLLIN) != 0) {
       std::uint8_t buffer[512];
       const std::size_t received = line->Receive(buffer, sizeof buffer);
-      collect([&] { protocol.Receive(buffer, received, line->BaudRate(), Clock::now(), answers); });
-      // A command that came with a new rate changed the mode already: its answers are the
-      // new mode's, only the sentence cut short is dropped.
-      if (protocol.streaming() != wasStreaming) {
-        pending.clear();
-        wasStreaming = protocol.streaming();
-      }
+      const auto arrived = Clock::now();
+      followLine(arrived);
+      collect([&] { protocol.Receive(buffer, received, arrived, answers); });
     }
   }
 

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/posix/port_holders.h"
+
 namespace platform {
 namespace {
 
@@ -22,6 +24,8 @@ using Clock = SerialDevice::Clock;
 // The finest and the coarsest pause while a wait watches bytes trickle in.
 constexpr microseconds kMinPause{200};
 constexpr microseconds kMaxPause{100'000};
+// The most queued bytes a terminal can be told to report as readable (VMIN is one byte).
+constexpr std::size_t kMaxWakeCount = 255;
 
 struct Rate {
   int bitsPerSecond;
@@ -118,8 +122,8 @@ bool SetNonBlockingCloseOnExec(int fd) {
 
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(int fd, int wakeRead, int wakeWrite)
-    : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+PosixSerialDevice::PosixSerialDevice(int fd, int wakeRead, int wakeWrite, UucpLock lock)
+    : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), lock_(std::move(lock)) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
   // The exclusive flag belongs to the terminal, not to this descriptor: a terminal that
@@ -132,6 +136,7 @@ PosixSerialDevice::~PosixSerialDevice() {
 
 bool PosixSerialDevice::Configure(int baudRate) {
   const Rate* rate = FindRate(baudRate);
+  std::lock_guard<std::mutex> lock(termiosMutex_);
   termios tio{};
   if (rate == nullptr || tcgetattr(fd_, &tio) != 0) return false;
   tio.c_iflag &=
@@ -143,7 +148,9 @@ bool PosixSerialDevice::Configure(int baudRate) {
   tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
 #endif
   tio.c_cflag |= CS8 | CREAD | CLOCAL;
-  tio.c_cc[VMIN] = 0;
+  // Reads never block (the descriptor is non-blocking); VMIN only tells poll() how many
+  // bytes a wait running now waits for.
+  tio.c_cc[VMIN] = static_cast<cc_t>(wakeCount_);
   tio.c_cc[VTIME] = 0;
   if (cfsetispeed(&tio, rate->speed) != 0 || cfsetospeed(&tio, rate->speed) != 0) return false;
   if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
@@ -155,6 +162,18 @@ bool PosixSerialDevice::Configure(int baudRate) {
   }
   if (!SetModemLine(fd_, TIOCM_DTR, false)) return false;
   baudRate_.store(baudRate);
+  return true;
+}
+
+bool PosixSerialDevice::SetWakeCount(std::size_t count) {
+  std::lock_guard<std::mutex> lock(termiosMutex_);
+  if (count == wakeCount_) return true;
+  termios tio{};
+  if (tcgetattr(fd_, &tio) != 0) return false;
+  tio.c_cc[VMIN] = static_cast<cc_t>(count);
+  tio.c_cc[VTIME] = 0;
+  if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+  wakeCount_ = count;
   return true;
 }
 
@@ -222,12 +241,20 @@ long PosixSerialDevice::Read(std::uint8_t* buffer, std::size_t size) {
     // Whatever came within the bound is read; the caller sees how much.
     WaitForInput(size, Clock::now() + timeouts.readConstant + timeouts.readPerByte * static_cast<long>(size));
   }
-  while (true) {
-    const ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return n;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  // One read may bring only a part of what is queued (the line discipline's buffer is a
+  // ring): read on until `size` bytes or none are left.
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd_, buffer + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && done == 0) return -1;
+    break;
   }
+  return static_cast<long>(done);
 }
 
 int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
@@ -253,6 +280,11 @@ int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Clock::time_point deadline) {
+  // The terminal wakes the wait when the bytes have come (VMIN). For more bytes than it
+  // counts, or where poll() does not honour VMIN, the wait watches the rest trickle in.
+  const std::size_t wakeCount = std::min(count, kMaxWakeCount);
+  bool wokenByCount = true;
+  bool readableBefore = false;
   int previous = -1;
   Clock::time_point lastProgress{};
   microseconds pause{0};
@@ -262,8 +294,12 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
     if (static_cast<std::size_t>(queued) >= count) return WaitResult::Ready;
     const auto now = Clock::now();
     if (now >= deadline) return WaitResult::TimedOut;
+    // Readable with fewer bytes than asked: this terminal's poll() does not count them.
+    if (readableBefore && static_cast<std::size_t>(queued) < wakeCount) wokenByCount = false;
     PollResult result;
-    if (queued == 0) {
+    if (static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) {
+      result = PollDevice(POLLIN, deadline);
+    } else if (queued == 0) {
       result = PollDevice(POLLIN, deadline);
     } else {
       // poll() would report the bytes already queued at once. They come one byte time
@@ -285,6 +321,7 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
     }
     if (result == PollResult::Woken) return WaitResult::Woken;
     if (result == PollResult::Failed) return WaitResult::Failed;
+    readableBefore = result == PollResult::Readable;
     previous = queued;
   }
 }
@@ -307,18 +344,38 @@ bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
 }
 
 void PosixSerialDevice::Wake() {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  closing_ = true;
+  Interrupt();
+}
+
+void PosixSerialDevice::Interrupt() {
   const char byte = 1;
   // A full pipe is already awake.
   [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_, &byte, 1);
 }
 
+void PosixSerialDevice::ClearInterrupt() {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  if (closing_) return;
+  char bytes[64];
+  while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+  }
+}
+
 std::unique_ptr<SerialDevice> PosixSerialPorts::Open(const std::string& devicePath) {
   if (devicePath.empty()) return nullptr;
+  // Locked before it is opened: opening a port raises its modem lines under its holder.
+  std::optional<UucpLock> lock = UucpLock::Take(lockDir_, devicePath);
+  if (!lock) return nullptr;
   const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  // Not shared: TIOCEXCL makes the terminal refuse further opens (root's excepted), and
-  // the lock refuses every other opener that asks for it, root included.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+  // Not shared: TIOCEXCL makes the terminal refuse further opens (root's excepted), the
+  // flock refuses every other opener that asks for it, root included, and a program that
+  // asks for neither (gpsd) is found by its open descriptor.
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 ||
+      !OtherHoldersOf(devicePath).empty()) {
+    ioctl(fd, TIOCNXCL);
     close(fd);
     return nullptr;
   }
@@ -332,7 +389,18 @@ std::unique_ptr<SerialDevice> PosixSerialPorts::Open(const std::string& devicePa
   }
   // Bytes that arrived while nobody listened are stale.
   tcflush(fd, TCIOFLUSH);
-  return std::make_unique<PosixSerialDevice>(fd, wake[0], wake[1]);
+  return std::make_unique<PosixSerialDevice>(fd, wake[0], wake[1], std::move(*lock));
+}
+
+std::string PosixSerialPorts::HoldersOf(const std::string& devicePath) {
+  if (devicePath.empty()) return {};
+  std::vector<PortHolder> holders = OtherHoldersOf(devicePath);
+  if (const std::optional<pid_t> owner = UucpLock::Holder(lockDir_, devicePath)) {
+    const bool listed =
+        std::any_of(holders.begin(), holders.end(), [&](const PortHolder& h) { return h.pid == *owner; });
+    if (!listed) holders.insert(holders.begin(), {*owner, ProgramName(*owner)});
+  }
+  return DescribeHolders(holders);
 }
 
 std::string PortRefusalReason(const std::string& devicePath) {

@@ -4,15 +4,18 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
+#include "platform/posix/uucp_lock.h"
 #include "platform/serial_device.h"
 
 namespace platform {
 
 class PosixSerialDevice final : public SerialDevice {
  public:
-  // Takes an open, locked terminal `fd` and the pipe that wakes its waits.
-  PosixSerialDevice(int fd, int wakeRead, int wakeWrite);
+  // Takes an open, locked terminal `fd`, the pipe that wakes its waits and the port's lock
+  // file.
+  PosixSerialDevice(int fd, int wakeRead, int wakeWrite, UucpLock lock);
   ~PosixSerialDevice() override;
   PosixSerialDevice(const PosixSerialDevice&) = delete;
   PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
@@ -28,6 +31,8 @@ class PosixSerialDevice final : public SerialDevice {
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
   void Wake() override;
+  void Interrupt() override;
+  void ClearInterrupt() override;
 
  private:
   enum class PollResult { Readable, Writable, Elapsed, Woken, Failed };
@@ -36,18 +41,33 @@ class PosixSerialDevice final : public SerialDevice {
   // The time one byte (start, 8 data, stop bits) takes on the line.
   std::chrono::microseconds ByteTime() const;
   SerialTimeouts Timeouts();
+  // Has poll() report the device readable only once `count` bytes are queued (VMIN, with
+  // no VTIME). False when the terminal refuses.
+  bool SetWakeCount(std::size_t count);
 
   const int fd_;
   const int wakeRead_;
   const int wakeWrite_;
+  const UucpLock lock_;
   std::atomic<int> baudRate_{9600};
   std::mutex timeoutsMutex_;
   SerialTimeouts timeouts_;
+  std::mutex termiosMutex_;  // the read-modify-write of the terminal's settings
+  std::size_t wakeCount_ = 0;
+  std::mutex wakeMutex_;
+  bool closing_ = false;  // Wake() was called: the wake pipe stays full
 };
 
 class PosixSerialPorts final : public SerialPorts {
  public:
+  // `lockDir` holds the UUCP lock files of the ports.
+  explicit PosixSerialPorts(std::string lockDir = "/var/lock") : lockDir_(std::move(lockDir)) {}
+
   std::unique_ptr<SerialDevice> Open(const std::string& devicePath) override;
+  std::string HoldersOf(const std::string& devicePath) override;
+
+ private:
+  const std::string lockDir_;
 };
 
 // Why `devicePath` cannot be opened as a serial device now, in a few words ("the port is
