@@ -6,6 +6,7 @@ inline constexpr char kInvalidFileTypeMessage[] = "Invalid File Type";
 // A table data line with neither prefix.
 inline constexpr char kTablePrefixMessage[] = "Error in file format : line must start with 'db '";
 inline constexpr char kReadErrorMessage[] = "Error Reading from file";
+inline constexpr char kWriteErrorMessage[] = "Error Writing to file";
 
 // Refusals of what lies outside the formats.
 inline constexpr char kLineTooLongMessage[] = "Error in file format : line longer than 58 characters";

@@ -177,8 +177,7 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
   while (true) {
     std::size_t used = 0;
     for (; gathered.size() - used >= kBlockSize; used += kBlockSize) {
-      const char* text = reinterpret_cast<const char*>(gathered.data() + used);
-      if (!link->HandOff(link, std::string(text, strnlen(text, kBlockSize)))) return;
+      if (!link->HandOff(link, BlockText(gathered.data() + used, kBlockSize))) return;
     }
     gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
 
@@ -193,6 +192,11 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
 }
 
 }  // namespace
+
+std::string BlockText(const std::uint8_t* bytes, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(bytes);
+  return std::string(text, strnlen(text, size));
+}
 
 ReaderThread::Pause& ReaderThread::Pause::operator=(Pause&& other) noexcept {
   if (this != &other) {
