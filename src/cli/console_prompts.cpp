@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
-#include <thread>
 
 #include "flash/image_messages.h"
 
@@ -13,7 +12,6 @@ namespace {
 // A plain progress line after every this many bytes.
 constexpr unsigned long kPlainLineEvery = 0x1000;
 constexpr int kBarWidth = 30;
-constexpr std::chrono::milliseconds kShortestQuestion{100};
 
 bool IsFileFailure(const std::string& text) {
   for (const char* message : {kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
@@ -30,14 +28,7 @@ ConsolePrompts::ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out
 
 bool ConsolePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
   EndBar();
-  const auto asked = std::chrono::steady_clock::now();
-  const bool answer = answers_.Answer(question, buttons == flash::AskButtons::YesNo, err_);
-  // The debugger link holds the line in break while its question is open, and empties the
-  // line once it is answered: an answer from the command line keeps it open as long as
-  // the quickest user would, so that the break is a real one and the box's last sentence
-  // bytes have arrived before the line is emptied.
-  std::this_thread::sleep_until(asked + kShortestQuestion);
-  return answer;
+  return answers_.Answer(question, buttons == flash::AskButtons::YesNo, err_);
 }
 
 void ConsolePrompts::Tell(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "flash/ocd_link.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/c_locale.h"
 
@@ -15,6 +16,9 @@ namespace {
 constexpr platform::SerialTimeouts kLinkTimeouts{1ms, 100ms, 1ms, 100ms};
 // Emptying the queues before the question: what the line still holds at the old rate.
 constexpr auto kQueueBound = 1s;
+// However fast the question is answered, the break lasts long enough for the debugger to
+// see it and for the box to leave the line, whose last bytes are then emptied away.
+constexpr auto kMinimumBreak = 20ms;
 // The chip's mass erase takes well under a second; a status that has not come back to
 // idle within this is an erase that will not end.
 constexpr auto kEraseBound = 3s;
@@ -164,7 +168,9 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
   EmptyReceiveQueue();
 
   port_->SetBreak(true);
+  const auto breakEnds = Clock::now() + kMinimumBreak;
   const bool yes = prompts_.Ask(question, AskButtons::YesNo);
+  std::this_thread::sleep_until(breakEnds);
   port_->SetBreak(false);
   if (yes) {
     // What came while the question was up (the last of the box's sentences before it left
