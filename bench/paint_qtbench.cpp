@@ -55,7 +55,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBlocksPerRun = 600;
+constexpr long kBlocksPerRun = 600;
+constexpr double kLeastCpuSeconds = 1.0;
 constexpr int kZoomForGpsd = 2;
 constexpr double kFewCellsGoal = 1.5;
 
@@ -184,7 +185,7 @@ std::map<int, double> zoomOneCpu;
 void BM_BlockCpu(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
   const int stream = static_cast<int>(state.range(1));
-  const std::vector<std::string> blocks = Blocks(stream, kBlocksPerRun);
+  const std::vector<std::string> blocks = Blocks(stream, static_cast<int>(kBlocksPerRun));
   Window window;
   window.SetZoom(zoom);
   CMainFrame& frame = window.frame();
@@ -194,19 +195,24 @@ void BM_BlockCpu(benchmark::State& state) {
       frame.TakeBlock(block);
       QApplication::processEvents();
     }
+    // Rounds of the blocks until the CPU taken is large enough to measure well.
     long changedCells = 0;
+    long blocksTaken = 0;
     const double cpuStart = ProcessCpuSeconds();
-    for (const std::string& block : blocks) {
-      decode::Grid before;
-      std::copy_n(&frame.m_nGrid[0][0], decode::kGridRows * decode::kGridCells, &before[0][0]);
-      frame.TakeBlock(block);
-      QApplication::processEvents();
-      changedCells += ChangedCells(before, frame.m_nGrid);
+    while (blocksTaken < kBlocksPerRun || ProcessCpuSeconds() - cpuStart < kLeastCpuSeconds) {
+      for (const std::string& block : blocks) {
+        decode::Grid before;
+        std::copy_n(&frame.m_nGrid[0][0], decode::kGridRows * decode::kGridCells, &before[0][0]);
+        frame.TakeBlock(block);
+        QApplication::processEvents();
+        changedCells += ChangedCells(before, frame.m_nGrid);
+      }
+      blocksTaken += static_cast<long>(blocks.size());
     }
-    const double perBlockMs = (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(blocks.size());
+    const double perBlockMs = (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(blocksTaken);
     if (zoom == 1) zoomOneCpu[stream] = perBlockMs;
     const double ratio = zoomOneCpu.contains(stream) ? perBlockMs / zoomOneCpu[stream] : 0.0;
-    const double cellsPerBlock = static_cast<double>(changedCells) / static_cast<double>(blocks.size());
+    const double cellsPerBlock = static_cast<double>(changedCells) / static_cast<double>(blocksTaken);
     state.counters["cpu_ms_per_block"] = perBlockMs;
     state.counters["vs_zoom1"] = ratio;
     state.counters["cells_changed"] = cellsPerBlock;
@@ -314,10 +320,11 @@ void BM_VersusGpsd(benchmark::State& state) {
     state.counters["kelvane_cpu_percent"] = 100.0 * kelvaneCpu / wall;
     state.counters["gpsd_cpu_percent"] = 100.0 * gpsdCpu / wall;
     state.counters["kelvane_over_gpsd"] = ratio;
-    std::printf("%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
-                "Kelvane / gpsd = %.2f\n",
-                baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks,
-                100.0 * gpsdCpu / wall, ratio);
+    std::printf(
+        "%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
+        "Kelvane / gpsd = %.2f\n",
+        baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks, 100.0 * gpsdCpu / wall,
+        ratio);
   }
   gpsdProcess.Signal(SIGTERM);
   gpsdProcess.Wait(std::chrono::seconds(5));
@@ -329,7 +336,8 @@ BENCHMARK(BM_VersusGpsd)->Arg(4800)->Arg(19200)->Arg(115200)->Iterations(1)->Uni
 int main(int argc, char** argv) {
   // The offscreen platform's notes about what it cannot do would bury the figures.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(message));
   });
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

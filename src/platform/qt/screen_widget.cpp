@@ -94,8 +94,7 @@ void ScreenWidget::PresentNow() {
 QRectF ScreenWidget::PictureArea() const {
   const QSize picture = picture_.image().size();
   const QSize spare = size() * ratio_ - picture;
-  return {QPointF(std::max(spare.width() / 2, 0), std::max(spare.height() / 2, 0)) / ratio_,
-          QSizeF(picture) / ratio_};
+  return {QPointF(std::max(spare.width() / 2, 0), std::max(spare.height() / 2, 0)) / ratio_, QSizeF(picture) / ratio_};
 }
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {

@@ -39,17 +39,10 @@ void ZoomedPicture::Copy(int dx, int dy, const Bitmap& source, int sx, int sy, i
   const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{dy} + h, frame_.height());
   if (left >= right || top >= bottom) return;
   const auto width = static_cast<int>(right - left);
-  row_.resize(static_cast<std::size_t>(width));
-  bool changed = false;
   std::uint32_t* frame = frame_.data();
   for (std::int64_t y = top; y < bottom; ++y) {
-    SourceRow(source, sx + (left - dx), sy + (y - dy), width, row_.data());
-    std::uint32_t* target = frame + y * frame_.width() + left;
-    if (std::equal(row_.begin(), row_.end(), target)) continue;
-    std::copy(row_.begin(), row_.end(), target);
-    changed = true;
+    SourceRow(source, sx + (left - dx), sy + (y - dy), width, frame + y * frame_.width() + left);
   }
-  if (!changed) return;
   const QRect rect(static_cast<int>(left), static_cast<int>(top), width, static_cast<int>(bottom - top));
   Magnify(rect);
   damage_ += rect;
@@ -68,7 +61,8 @@ void ZoomedPicture::Magnify(const QRect& rect) {
   auto* zoomed = reinterpret_cast<std::uint32_t*>(zoomed_.bits());
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     const std::uint32_t* source = frame_.data() + static_cast<std::size_t>(y) * frame_.width();
-    std::uint32_t* first = zoomed + static_cast<std::size_t>(y) * z * stride + static_cast<std::size_t>(rect.left()) * z;
+    std::uint32_t* first =
+        zoomed + static_cast<std::size_t>(y) * z * stride + static_cast<std::size_t>(rect.left()) * z;
     for (int x = rect.left(); x <= rect.right(); ++x) {
       std::fill_n(first + static_cast<std::ptrdiff_t>(x - rect.left()) * z, z, source[x] | kOpaqueBlack);
     }

@@ -4,17 +4,14 @@
 
 #include <QImage>
 #include <QRegion>
-#include <cstdint>
-#include <vector>
 
 #include "platform/bitmap.h"
 
 namespace platform {
 
-// A canvas on the frame buffer that keeps the zoomed picture up to date as it is painted.
-// A copy that leaves the frame buffer as it was (a cell whose glyph stayed) costs a look
-// at its pixels and nothing more; any other redraws its rectangle at the zoom as well and
-// adds it to the damage, which tells the window what to show anew.
+// A canvas on the frame buffer that keeps the zoomed picture up to date as it is painted:
+// each copy redraws its rectangle at the zoom as well and adds it to the damage, which
+// tells the window what to show anew.
 class ZoomedPicture final : public Canvas {
  public:
   ZoomedPicture(int width, int height);
@@ -40,7 +37,6 @@ class ZoomedPicture final : public Canvas {
   QImage zoomed_;
   int zoom_ = 0;
   QRegion damage_;
-  std::vector<std::uint32_t> row_;  // one row of the copy being made
 };
 
 }  // namespace platform
