@@ -166,4 +166,6 @@ class CMainFrame {
   void SendBoxSentence(const char* sentence);
 
   platform::Platform& platform_;
+  // What the window shows from the last paint.
+  display::PaintedScreen painted_;
 };
