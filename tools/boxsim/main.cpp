@@ -236,9 +236,14 @@ int Run(const Options& options) {
     const int lineRate = line->BaudRate();
     protocol.SetLineRate(lineRate);
     const bool streaming = protocol.streaming();
+    // The rate may have changed inside the Receive that made the first answer: keep the
+    // answers when the sentences stop, drop them when the sentences start again.
     if (streaming != wasStreaming) {
-      pending.clear();
-      answers.clear();
+      if (streaming) {
+        answers.clear();
+      } else {
+        pending.clear();
+      }
       wasStreaming = streaming;
     }
     collect([&] { protocol.Advance(now, answers); });
