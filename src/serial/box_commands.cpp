@@ -1,5 +1,7 @@
 // The box's command sentences: commands 120 and 176 and the G sentence, all through the
 // one write routine with its acknowledgement rule.
+#include "serial/box_commands.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
 
+namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
@@ -26,10 +29,8 @@ bool IsGoodReply(const std::uint8_t* reply, const std::uint8_t* data) {
 
 }  // namespace
 
-int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply) {
-  if (!m_hPort) return EBADF;
+int SendBoxCommand(platform::SerialDevice& port, const std::uint8_t* data, int length, bool awaitReply) {
   if (length < 0) return EINVAL;
-  platform::SerialDevice& port = *m_hPort;
 
   if (awaitReply) {
     // Bytes already queued would be taken for the reply.
@@ -51,6 +52,12 @@ int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitR
   std::uint8_t reply[kReplyLength];
   if (port.Read(reply, sizeof reply) != kReplyLength) return 1;
   return IsGoodReply(reply, data) ? 0 : 1;
+}
+
+}  // namespace serial
+
+int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply) {
+  return m_hPort ? serial::SendBoxCommand(*m_hPort, data, length, awaitReply) : EBADF;
 }
 
 void CMainFrame::SendBoxSentence(const char* sentence) {
