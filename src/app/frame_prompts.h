@@ -3,7 +3,22 @@
 #pragma once
 
 #include "app/main_frame.h"
+#include "flash/flash_load.h"
 #include "flash/ocd_prompts.h"
+
+// What a FLASH load shows in the window besides its prompts: the title and a full repaint.
+class FrameLoadDisplay final : public flash::LoadDisplay {
+ public:
+  FrameLoadDisplay(CMainFrame& frame, platform::Shell& shell) : frame_(frame), shell_(shell) {}
+
+  void ShowTitle(const std::string& title) override { shell_.SetWindowText(title); }
+  void RestoreTitle() override { shell_.SetWindowText(frame_.m_strBoxStatus); }
+  void Redraw() override;
+
+ private:
+  CMainFrame& frame_;
+  platform::Shell& shell_;
+};
 
 class FramePrompts final : public flash::Prompts {
  public:

@@ -46,6 +46,7 @@ const std::map<unsigned, CommandHandler>& CommandRoutes() {
       {res::kCmdEditUndo, [](CMainFrame& f) { f.OnEditUndo(); }},
       {res::kIdOk, [](CMainFrame& f) { f.OnOK(); }},
       {res::kCmdSave, [](CMainFrame& f) { f.OnSave(); }},
+      {res::kCmdFlash, [](CMainFrame& f) { f.OnFlash(); }},
       {res::kCmdRecord, [](CMainFrame& f) { f.OnRecord(); }},
       {res::kCmdConnect, [](CMainFrame& f) { f.OnConnect(); }},
       {res::kCmdBoxNextPage, [](CMainFrame& f) { f.OnBoxCommandN(); }},
