@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "serial_bench_frame.h"
 #include "support/flash_box.h"
@@ -37,6 +38,15 @@ void BM_SaveDump(benchmark::State& state) {
   bench::SerialBenchFrame program(box.devicePath(), 9600);
   test::ScriptedShell& shell = program.platform.shell;
   const std::string path = program.dir.File("dump.hex");
+  // A user takes a moment over the question (kelvane-boxsim drops its first answer when the
+  // first command comes before its loop has seen the line at 57600 baud); the moment is
+  // not counted.
+  std::chrono::duration<double> answering{0};
+  shell.onMessageBox = [&](const test::MessageRecord& m) {
+    if (m.buttons != platform::MessageButtons::YesNo) return;
+    answering = std::chrono::milliseconds(20);
+    std::this_thread::sleep_for(answering);
+  };
 
   for (auto _ : state) {
     if (!program.ConnectOrSkip(state)) return;
@@ -46,11 +56,10 @@ void BM_SaveDump(benchmark::State& state) {
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     shell.SendCommand(res::kCmdSave);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - start - answering).count();
     const double cpu = CpuSeconds() - cpuStart;
-    program.Connect();  // disconnects
-
     const std::string last = shell.messages.empty() ? std::string() : shell.messages.back().text;
+    program.Connect();  // disconnects
     if (last.find("matches") == std::string::npos) {
       state.SkipWithError(("the dump did not complete: " + last).c_str());
       return;

@@ -132,9 +132,17 @@ int OcdLink::OcdExchange(std::uint8_t* buffer, std::size_t n, std::size_t m) {
   if (const int error = port_->Write(buffer, n); error != 0) return error;
   const auto drained = Clock::now() + kLinkTimeouts.writeConstant + kLinkTimeouts.writePerByte * static_cast<long>(n);
   if (!port_->WaitForOutput(0, drained)) return 1;
-  // The read returns as soon as all m bytes are there, else at the link's read bound.
-  const long got = port_->Read(buffer, m);
-  return got == static_cast<long>(m) ? 0 : 1;
+  // The answer is taken as it comes, so that the exchange ends with its last byte: each
+  // wait is for bytes not yet taken, which the line reports the moment they arrive.
+  const auto answered = Clock::now() + kLinkTimeouts.readConstant + kLinkTimeouts.readPerByte * static_cast<long>(m);
+  std::size_t got = 0;
+  while (got < m && port_->WaitForInput(1, answered) == platform::SerialDevice::WaitResult::Ready) {
+    const auto queued = static_cast<std::size_t>(std::max(port_->QueuedIn(), 1));
+    const long n = port_->Read(buffer + got, std::min(queued, m - got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got == m ? 0 : 1;
 }
 
 LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder order) {
@@ -152,19 +160,28 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
   if (!set) return LinkAnswer::Failed;
 
   // A queue that will not drain or empty is left to the first exchange, which then fails.
-  const auto until = Clock::now() + kQueueBound;
-  port_->WaitForOutput(0, until);
-  std::uint8_t scrap[64];
-  for (int queued = port_->QueuedIn(); queued > 0 && Clock::now() < until; queued = port_->QueuedIn()) {
-    port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
-  }
+  port_->WaitForOutput(0, Clock::now() + kQueueBound);
+  EmptyReceiveQueue();
 
   port_->SetBreak(true);
   const bool yes = prompts_.Ask(question, AskButtons::YesNo);
   port_->SetBreak(false);
-  if (yes) return LinkAnswer::Yes;
+  if (yes) {
+    // What came while the question was up (the last of the box's sentences before it left
+    // the line to the debugger) would shift every answer.
+    EmptyReceiveQueue();
+    return LinkAnswer::Yes;
+  }
   if (!OcdRestoreBaud()) prompts_.Fail(kConfigureMessage);
   return LinkAnswer::No;
+}
+
+void OcdLink::EmptyReceiveQueue() {
+  const auto until = Clock::now() + kQueueBound;
+  std::uint8_t scrap[64];
+  for (int queued = port_->QueuedIn(); queued > 0 && Clock::now() < until; queued = port_->QueuedIn()) {
+    port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
+  }
 }
 
 bool OcdLink::OcdEnterDebug() {

@@ -79,6 +79,7 @@ class OcdLink {
   bool RunSequence(std::span<const Step> steps, const CrcHandler* onCrc);
   bool RunStep(const Step& step, const CrcHandler* onCrc);
   bool PollUntilErased(const Step& step, std::uint8_t* buffer);
+  void EmptyReceiveQueue();
 
   platform::SerialDevice* port_;
   int lineBaudRate_;

@@ -149,7 +149,15 @@ TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
   ASSERT_GT(port->QueuedIn(), 0);
   flash::OcdLink opening(port.get(), 9600, prompts);
   prompts.answers = {true};
+  int queuedAtQuestion = -1;
+  prompts.onPrompt = [&](const std::string&) {
+    queuedAtQuestion = port->QueuedIn();
+    // The box's last sentence, still coming while the question is up.
+    peer.Send("$SDDBT,");
+    std::this_thread::sleep_for(50ms);
+  };
   EXPECT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
+  EXPECT_EQ(queuedAtQuestion, 0);
   EXPECT_EQ(port->QueuedIn(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flash/hex_record.h"
@@ -33,15 +34,27 @@ class SaveDumpTest : public test::FrameTest {
     };
     shell.SendCommand(res::kCmdConnect);
     EXPECT_TRUE(f.m_bConnected);
+    // Just after a block the reader is waiting, far from its next one. It reads whenever a
+    // block is queued, also while SAVE runs, until it is paused around the dump.
+    EXPECT_TRUE(shell.RunUntil([&] { return blocksPainted > 0; }, 5s));
+    shell.RunPosted();
     return f;
   }
   void Save(MessageResult answer) {
     shell.messages.clear();
     shell.AnswerFileDialog({true, dump()});
     shell.AnswerQuestions({answer});
+    // A user takes a moment over the question. kelvane-boxsim drops its first answer when
+    // the first command comes before its loop has seen the line at 57600 baud.
+    const auto observer = shell.onMessageBox;
+    shell.onMessageBox = [observer](const test::MessageRecord& m) {
+      if (m.buttons == platform::MessageButtons::YesNo) std::this_thread::sleep_for(20ms);
+      if (observer) observer(m);
+    };
     saving = true;
     shell.SendCommand(res::kCmdSave);
     saving = false;
+    shell.onMessageBox = observer;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -67,7 +80,6 @@ class SaveDumpTest : public test::FrameTest {
 TEST_F(SaveDumpTest, NoLeavesTheTagLineAndTheLineAsItWas) {
   test::FlashBox box;
   ConnectTo(box);
-  ASSERT_TRUE(shell.RunUntil([&] { return blocksPainted > 0; }, 5s));
   Save(MessageResult::No);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Status: File type: .hex", "Status: Save Flash Data?"}));
   EXPECT_EQ(test::ReadWholeFile(dump()), "[QRVFLASH]\r\n");
@@ -81,13 +93,14 @@ TEST_F(SaveDumpTest, NoLeavesTheTagLineAndTheLineAsItWas) {
 
 TEST_F(SaveDumpTest, AFailedBlockReadLeavesTheRecordsBeforeIt) {
   // Eight exchanges enter debug mode; the read at 0x1230 is the 292nd read.
-  test::FlashBox box({"--ocd-short-at", std::to_string(8 + 0x123 + 1)});
+  test::FlashBox box({"--ocd-short-at", std::to_string(8 + 0x123 + 1), "--unpaced"});
   ConnectTo(box);
   Save(MessageResult::Yes);
   ASSERT_FALSE(shell.messages.empty());
   EXPECT_EQ(Texts().back(), "Error: Error Reading FLASH data - check FLASH cable");
   EXPECT_EQ(test::ReadWholeFile(dump()), DumpHead(box.memory, 0x123));
-  EXPECT_EQ(frame->m_nGrid[0][9], 20 * 2) << "the progress row shows 1220, the last block read";
+  const std::int32_t lastRead[] = {40, 60, 60, 20};  // 1220, the last block read
+  EXPECT_TRUE(std::equal(std::begin(lastRead), std::end(lastRead), frame->m_nGrid[0] + 6));
   frame.reset();
   box.process.reset();
   EXPECT_EQ(box.Received(), "$PQRVC,G" + test::SaveRequests(0x124, false));
@@ -117,10 +130,8 @@ TEST_F(SaveDumpTest, AFailedFileWriteStopsTheDumpWithWholeLines) {
 // The port stays the program's alone during the dump, and the reader, still running,
 // takes none of the debugger's answers.
 TEST_F(SaveDumpTest, TheReaderKeepsRunningAndThePortStaysExclusive) {
-  test::FlashBox box;
+  test::FlashBox box({"--unpaced"});
   CMainFrame& f = ConnectTo(box);
-  ASSERT_TRUE(shell.RunUntil([&] { return blocksPainted > 0; }, 5s));
-  shell.RunPosted();
   bool secondOpenRefused = false;
   shell.onMessageBox = [&](const test::MessageRecord& m) {
     if (m.text.rfind("OCD VERSION", 0) == 0)

@@ -99,7 +99,7 @@ TEST_F(SaveDumpWindowTest, AFullDumpReadsBackAsTheBoxsFlashAndMatchesItsCrc) {
 }
 
 TEST_F(SaveDumpWindowTest, ABlockReadWrongMakesTheCrcVerdictSaySo) {
-  test::FlashBox box({"--ocd-corrupt-read", "0x1230"});
+  test::FlashBox box({"--ocd-corrupt-read", "1230", "--unpaced"});
   const std::vector<Shown> shown = SaveFrom(box);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), (Shown{"Status", "The dump does not match the FLASH CRC: this file must not be trusted"}));
