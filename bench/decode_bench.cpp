@@ -2,14 +2,11 @@
 // sentences the page shows, mixed with the other sentences a box sends.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "support/headless_platform.h"
+#include "decode/decoder.h"
 #include "support/nmea.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,22 +38,20 @@ std::string PageStream(int page) {
 
 void BM_DecodeBlock(benchmark::State& state) {
   const int page = static_cast<int>(state.range(0));
-  test::TempDir dir;
-  test::HeadlessPlatform platform;
-  std::unique_ptr<CMainFrame> frame;
-  {
-    const test::ScopedWorkingDir workingDir(dir.path());  // no page file: the default keys
-    frame = std::make_unique<CMainFrame>(platform.platform);
-  }
-  frame->m_nPage = page;
+  // The default keys and a grid of dashes, as start-up leaves them without a page file.
+  const decode::PageKeyTable& pageKeys = decode::DefaultPageKeys();
+  decode::Grid grid = {};
+  decode::FillGrid(grid, decode::kDashCell);
+  std::string label, value;
+  decode::CaptureEntries capture;
   // Blocks that start inside a sentence, as the reader's do.
   const std::string stream = PageStream(page);
   const std::vector<std::string> blocks = {stream.substr(17, kBlock), stream.substr(17 + kBlock, kBlock)};
   std::size_t next = 0;
   for (auto _ : state) {
-    frame->DecodeBlock(blocks[next]);
+    decode::DecodeBlock(blocks[next], page, pageKeys, {grid, label, value, capture});
     next ^= 1;
-    benchmark::DoNotOptimize(frame->m_nGrid);
+    benchmark::DoNotOptimize(grid);
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBlock));

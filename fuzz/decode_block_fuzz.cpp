@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "app/main_frame.h"
-#include "decode/page_keys.h"
-#include "support/headless_platform.h"
+#include "decode/decoder.h"
+#include "decode/page_file.h"
+#include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,19 +23,23 @@ const char* const kKeyChoices[] = {"$IIXDR,", "$SDMTW,", "$SDDBT,", "$SDVLW,", "
                                    "$SDDBT",  "",        "#00::",   "#0,::",   "$GPRMC,ab", "$GPGSV,"};
 constexpr std::size_t kKeyChoiceCount = sizeof kKeyChoices / sizeof kKeyChoices[0];
 
+// The decoder's state as start-up leaves it, kept from one input to the next.
 struct Harness {
-  test::TempDir dir;
-  test::HeadlessPlatform platform;
-  std::unique_ptr<CMainFrame> frame;
-  PageKeyTable pageFileKeys;
+  decode::PageKeyTable pageFileKeys;
+  decode::PageKeyTable pageKeys;
+  decode::Grid grid = {};
+  std::string label;
+  std::string value;
+  decode::CaptureEntries capture;
 
   Harness() {
-    // Only for start-up: libFuzzer reads and writes its files in the working folder.
-    const test::ScopedWorkingDir workingDir(dir.path());
+    test::TempDir dir;
+    test::ScriptedShell shell;
     // A page file with a comma entry, whose key survives the cut as "#0,".
-    std::ofstream(dir.File("Kelvane_Page_File.txt")) << "[Main]0,1,2,3,\n[Wind],,4,\n5,6,7,8,9,A,B,\n\n[x]\n";
-    frame = std::make_unique<CMainFrame>(platform.platform);
-    pageFileKeys = frame->m_strPageKey;
+    const std::string pageFile = dir.File(decode::kPageFileName);
+    std::ofstream(pageFile) << "[Main]0,1,2,3,\n[Wind],,4,\n5,6,7,8,9,A,B,\n\n[x]\n";
+    decode::LoadPageFile(pageFile.c_str(), pageFileKeys, shell);
+    decode::FillGrid(grid, decode::kDashCell);
   }
 };
 
@@ -48,33 +51,29 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness harness;
-  CMainFrame& frame = *harness.frame;
   if (size == 0) return 0;
-  const int page = data[0] % CMainFrame::kPages;
-  const int keys = data[0] / CMainFrame::kPages % 3;
+  const int page = data[0] % decode::kPages;
+  const int keys = data[0] / decode::kPages % 3;
   std::size_t used = 1;
-  frame.m_strPageKey = keys == 1 ? harness.pageFileKeys : DefaultPageKeys();
+  harness.pageKeys = keys == 1 ? harness.pageFileKeys : decode::DefaultPageKeys();
   if (keys == 2) {
     for (std::size_t slot = 0; slot < 8 && used < size; ++slot, ++used) {
-      frame.m_strPageKey[static_cast<std::size_t>(page)][slot] = kKeyChoices[data[used] % kKeyChoiceCount];
+      harness.pageKeys[static_cast<std::size_t>(page)][slot] = kKeyChoices[data[used] % kKeyChoiceCount];
     }
   }
-  frame.m_nPage = page;
 
-  const auto before = frame.m_strCaptureValue;
+  const auto before = harness.capture;
   // An exactly sized copy, so that a read past the block's end is caught.
   std::string block(reinterpret_cast<const char*>(data) + used, size - used);
-  Check(frame.DecodeBlock(block));
+  decode::DecodeBlock(block, page, harness.pageKeys, {harness.grid, harness.label, harness.value, harness.capture});
 
-  for (const auto& row : frame.m_nGrid) {
+  for (const auto& row : harness.grid) {
     for (const std::int32_t cell : row) Check(cell >= 0 && cell <= 1300 && cell % 20 == 0);
   }
-  for (std::size_t entry = 9; entry < frame.m_strCaptureValue.size(); ++entry) {
-    Check(frame.m_strCaptureValue[entry].empty());
-  }
+  for (std::size_t entry = 9; entry < harness.capture.size(); ++entry) Check(harness.capture[entry].empty());
   // What this pass stored is a slice of this block.
   for (std::size_t entry = 0; entry < 9; ++entry) {
-    const std::string& kept = frame.m_strCaptureValue[entry];
+    const std::string& kept = harness.capture[entry];
     Check(kept == before[entry] || kept.size() <= size - used);
   }
   return 0;

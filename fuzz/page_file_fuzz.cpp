@@ -1,40 +1,17 @@
-// Any bytes as the page file, read at start-up: the key table holds only slot 0 and
-// entry keys, nothing outside it changes, and a block decoded with those keys leaves a
-// glyph offset in every cell.
+// Any bytes as the page file: the key table holds only slot 0 and entry keys, and a block
+// decoded with those keys leaves a glyph offset in every cell.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 
-#include "app/main_frame.h"
-#include "support/headless_platform.h"
+#include "decode/decoder.h"
+#include "decode/page_file.h"
+#include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The resource bitmaps decoded once, since start-up runs for every input.
-class CachedResourceBitmaps final : public platform::BitmapSource {
- public:
-  platform::BitmapHandle LoadResource(int id) override {
-    platform::BitmapHandle& cached = cache_[id];
-    if (!cached) cached = real_.LoadResource(id);
-    return cached;
-  }
-  platform::BitmapHandle LoadFile(const std::string& path) override { return real_.LoadFile(path); }
-
- private:
-  platform::ResourceBitmapSource real_;
-  std::map<int, platform::BitmapHandle> cache_;
-};
-
-// Start-up repaints twice; the pixels are of no interest here.
-class UnpaintedShell final : public test::ScriptedShell {
- public:
-  void RepaintNow() override { ++repaints; }
-};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -52,28 +29,17 @@ const char kBlock[] =
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static test::TempDir dir;
+  static const std::string path = dir.File(decode::kPageFileName);
   {
-    std::ofstream file(dir.File("Kelvane_Page_File.txt"), std::ios::binary | std::ios::trunc);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  // The headless platform's parts, made once; each input gets a new window on them.
-  static UnpaintedShell shell;
-  static test::TestClock clock;
-  static CachedResourceBitmaps bitmaps;
-  static test::MemorySettingsStore settings;
-  static platform::PosixSerialPorts serialPorts;
-  static platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
-  shell.messages.clear();
-  std::unique_ptr<CMainFrame> started;
-  {
-    // Only for start-up: libFuzzer reads and writes its files in the working folder.
-    const test::ScopedWorkingDir workingDir(dir.path());
-    started = std::make_unique<CMainFrame>(platform);
-  }
-  CMainFrame& frame = *started;
+  test::ScriptedShell shell;
+  decode::PageKeyTable pageKeys = decode::DefaultPageKeys();
+  Check(decode::LoadPageFile(path.c_str(), pageKeys, shell));
 
   Check(shell.messages.empty());  // a plain file always reads
-  for (const auto& page : frame.m_strPageKey) {
+  for (const auto& page : pageKeys) {
     // A page the file reaches starts with "#00::" and has its entries in the slots after it.
     Check(page[0].empty() || page[0] == "#00::");
     for (std::size_t slot = 0; slot < page.size(); ++slot) {
@@ -81,15 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(slot == 0 || page[slot].empty() || !page[slot - 1].empty());
     }
   }
-  for (const auto& row : frame.m_nGrid) {
-    for (const std::int32_t cell : row) Check(cell == 260);
-  }
-  for (const auto& entry : frame.m_strCaptureValue) Check(entry.empty());
-  Check(frame.m_nPage == 0);
-  for (int page = 0; page < CMainFrame::kPages; ++page) {
-    frame.m_nPage = page;
-    Check(frame.DecodeBlock(kBlock));
-    for (const auto& row : frame.m_nGrid) {
+  decode::Grid grid = {};
+  decode::FillGrid(grid, decode::kDashCell);
+  std::string label, value;
+  decode::CaptureEntries capture;
+  for (int page = 0; page < decode::kPages; ++page) {
+    decode::DecodeBlock(kBlock, page, pageKeys, {grid, label, value, capture});
+    for (const auto& row : grid) {
       for (const std::int32_t cell : row) Check(cell >= 0 && cell <= 1300 && cell % 20 == 0);
     }
   }

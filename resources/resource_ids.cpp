@@ -4,7 +4,7 @@
 
 namespace res {
 
-const std::string& LoadString(unsigned id) {
+const std::string& StringText(unsigned id) {
   static const std::map<unsigned, std::string> table = {
       {kStrToolbarCaption, "Toolbar"},
       {kStrOkAdornment, "OK adornment"},
@@ -22,6 +22,19 @@ const std::string& LoadString(unsigned id) {
   return it == table.end() ? empty : it->second;
 }
 
+namespace {
+
+MenuItem SettingsMenu() {
+  MenuItem settings{"Settings", 0, {}};
+  for (const SettingMenu& sub : kSettingMenus) {
+    MenuItem& popup = settings.children.emplace_back(MenuItem{sub.text, 0, {}});
+    for (const SettingChoice& choice : sub.choices) popup.children.push_back({choice.text, choice.command, {}});
+  }
+  return settings;
+}
+
+}  // namespace
+
 const std::vector<MenuItem>& MainMenu() {
   static const std::vector<MenuItem> menu = {
       {"&File",
@@ -30,44 +43,7 @@ const std::vector<MenuItem>& MainMenu() {
         {"SAVE ...", kCmdSave, {}},
         {"FLASH ...", kCmdFlash, {}},
         {"E&xit", kCmdExit, {}}}},
-      {"Settings",
-       0,
-       {{"COM",
-         0,
-         {{"COM 1", 146, {}},
-          {"COM 2", 147, {}},
-          {"COM 3", 148, {}},
-          {"COM 4", 149, {}},
-          {"COM 5", 150, {}},
-          {"COM 6", 151, {}},
-          {"COM 7", 152, {}},
-          {"COM 8", 153, {}}}},
-        {"Baud",
-         0,
-         {{"2400", kCmdBaud2400, {}},
-          {"4800", kCmdBaud4800, {}},
-          {"9600", kCmdBaud9600, {}},
-          {"19200", kCmdBaud19200, {}}}},
-        {"Capture",
-         0,
-         {{"1 SEC", kCmdCapture1Sec, {}},
-          {"2 SEC", kCmdCapture2Sec, {}},
-          {"5 SEC", kCmdCapture5Sec, {}},
-          {"10 SEC", kCmdCapture10Sec, {}},
-          {"30 SEC", kCmdCapture30Sec, {}},
-          {"60 SEC", kCmdCapture60Sec, {}},
-          {"2 MIN", kCmdCapture2Min, {}},
-          {"5 MIN", kCmdCapture5Min, {}},
-          {"10 MIN", kCmdCapture10Min, {}},
-          {"30 MIN", kCmdCapture30Min, {}}}},
-        {"&Page",
-         0,
-         {{"IIXDR0_8", kCmdPageXdr0to8, {}},
-          {"IIXDR9_15", kCmdPageXdr9to15, {}},
-          {"MTW_DBT", kCmdPageMtwDbt, {}},
-          {"VLW_VHW", kCmdPageVlwVhw, {}},
-          {"GPGLL", kCmdPageGpgll, {}}}},
-        {"Display", 0, {{"Day", kCmdDisplayDay, {}}, {"Night", kCmdDisplayNight, {}}}}}},
+      SettingsMenu(),
       {"&Help", 0, {{"&About Vantrelo...", kCmdAbout, {}}}},
   };
   return menu;

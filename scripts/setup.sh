@@ -4,10 +4,11 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   fonts-dejavu-core srecord xvfb xauth
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 install_packages() {

@@ -53,7 +53,7 @@ void CMainFrame::OnFlash() {
 }
 
 flash::LoadEnd CMainFrame::RunFlashLoad() {
-  FramePrompts prompts(*this, platform_.shell);
+  FramePrompts prompts(*this, platform_.messages);
   if (!m_hPort) {
     prompts.Fail(kNotConnectedMessage);
     return flash::LoadEnd::Stopped;
@@ -63,9 +63,9 @@ flash::LoadEnd CMainFrame::RunFlashLoad() {
   request.defaultExtension = "txt";
   request.initialName = "*.txt";
   request.filter = "Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||";
-  const platform::FileDialogResult chosen = platform_.shell.RunFileDialog(request);
+  const platform::FileDialogResult chosen = platform_.dialogs.RunFileDialog(request);
 
-  FrameLoadDisplay display(*this, platform_.shell);
+  FrameLoadDisplay display(*this, platform_.window);
   flash::FlashLoad load(*m_hPort, m_nBaudRate, prompts, display);
   // READER PAUSE: the reader's pause is to be held here, around the whole load.
   // After Cancel nothing is opened, not even a file that happens to be named "*.txt".

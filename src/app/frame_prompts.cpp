@@ -10,16 +10,16 @@ using platform::MessageResult;
 bool FramePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
   const bool yesNo = buttons == flash::AskButtons::YesNo;
   const MessageResult answer =
-      shell_.MessageBox(question, "Status", yesNo ? MessageButtons::YesNo : MessageButtons::OkCancel);
+      messages_.ShowMessage(question, "Status", yesNo ? MessageButtons::YesNo : MessageButtons::OkCancel);
   return answer == (yesNo ? MessageResult::Yes : MessageResult::Ok);
 }
 
 void FramePrompts::Tell(const std::string& text) {
-  shell_.MessageBox(text, "Status", MessageButtons::Ok);
+  messages_.ShowMessage(text, "Status", MessageButtons::Ok);
 }
 
 void FramePrompts::Fail(const std::string& text) {
-  shell_.MessageBox(text, "Error", MessageButtons::Ok);
+  messages_.ShowMessage(text, "Error", MessageButtons::Ok);
 }
 
 void FrameLoadDisplay::Redraw() {

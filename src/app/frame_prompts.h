@@ -9,20 +9,20 @@
 // What a FLASH load shows in the window besides its prompts: the title and a full repaint.
 class FrameLoadDisplay final : public flash::LoadDisplay {
  public:
-  FrameLoadDisplay(CMainFrame& frame, platform::Shell& shell) : frame_(frame), shell_(shell) {}
+  FrameLoadDisplay(CMainFrame& frame, platform::Window& window) : frame_(frame), window_(window) {}
 
-  void ShowTitle(const std::string& title) override { shell_.SetWindowText(title); }
-  void RestoreTitle() override { shell_.SetWindowText(frame_.m_strBoxStatus); }
+  void ShowTitle(const std::string& title) override { window_.SetTitle(title); }
+  void RestoreTitle() override { window_.SetTitle(frame_.m_strBoxStatus); }
   void Redraw() override;
 
  private:
   CMainFrame& frame_;
-  platform::Shell& shell_;
+  platform::Window& window_;
 };
 
 class FramePrompts final : public flash::Prompts {
  public:
-  FramePrompts(CMainFrame& frame, platform::Shell& shell) : frame_(frame), shell_(shell) {}
+  FramePrompts(CMainFrame& frame, platform::Messages& messages) : frame_(frame), messages_(messages) {}
 
   bool Ask(const std::string& question, flash::AskButtons buttons) override;
   void Tell(const std::string& text) override;
@@ -31,5 +31,5 @@ class FramePrompts final : public flash::Prompts {
 
  private:
   CMainFrame& frame_;
-  platform::Shell& shell_;
+  platform::Messages& messages_;
 };

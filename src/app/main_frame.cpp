@@ -22,43 +22,43 @@ void LoadStartupBitmap(platform::BitmapSource& bitmaps, const char* file, int wi
 }  // namespace
 
 CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
-  // Step 2: page 1 checked, the port free, no port open (the members' initialisers).
+  // Page 1 checked, the port free, no port open.
   m_bPageChecked = {1, 0, 0, 0, 0};
   m_bPortBusy = 0;
   m_hPort.reset();
 
-  // Step 3: the frame window, titled by string resource 200.
-  platform_.shell.CreateFrameWindow(
-      res::LoadString(res::kStrTitle),
+  // The frame window, titled by string resource 200.
+  platform_.window.CreateFrameWindow(
+      res::StringText(res::kStrTitle),
       {[this](platform::Canvas& canvas) { OnPaint(canvas); }, [this](unsigned command) { OnCommand(command); },
        [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) { OnMessage(message, wParam, lParam); }});
 
-  // Step 4: the first command bar, replaced by the rebuild in LoadSettings.
+  // The first command bar, replaced by the rebuild in LoadSettings.
   RefreshCommandBar(false);
 
-  // Steps 5 and 6.
+  // The background and the glyph strip: the optional files, else the Night artwork.
   LoadStartupBitmaps();
 
-  // Step 7.
+  // The tray icon.
   AddTrayIcon();
 
-  // Step 8.
+  // The first page is shown.
   m_nPage = 0;
 
-  // Step 9.
-  if (!LoadPageFile()) m_strPageKey = DefaultPageKeys();
+  // The page keys of the page file, else the defaults.
+  if (!LoadPageFile()) m_strPageKey = decode::DefaultPageKeys();
 
-  // Step 10.
+  // Dashes until data comes, painted with the background.
   BlankGrid();
 
-  // Step 11.
+  // No status text from the box yet.
   m_bRedrawBackground = true;
   m_strBoxStatus.clear();
 
-  // Step 12: the stored settings, which also apply the stored theme.
+  // The stored settings, which also apply the stored theme.
   LoadSettings();
 
-  // Step 13.
+  // Neither connected nor recording, and no log chosen.
   m_bConnected = false;
   m_bRecording = false;
   m_strCapturePath.clear();

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "capture/capture_recording.h"
+#include "decode/decoder.h"
+#include "display/pages_themes.h"
+#include "display/renderer.h"
 #include "platform/platform.h"
 
 namespace serial {
@@ -18,17 +22,17 @@ enum class LoadEnd;
 
 class CMainFrame {
  public:
-  static constexpr int kPages = 5;
-  static constexpr int kPageSlots = 9;
-  static constexpr int kCaptureEntries = 17;
-  static constexpr int kGridRows = 9;
-  static constexpr int kGridCells = 11;
+  static constexpr int kPages = decode::kPages;
+  static constexpr int kPageSlots = decode::kPageSlots;
+  static constexpr int kCaptureEntries = decode::kCaptureEntries;
+  static constexpr int kGridRows = decode::kGridRows;
+  static constexpr int kGridCells = decode::kGridCells;
   // The background, and the glyph strip of 66 tiles side by side.
-  static constexpr int kBackgroundWidth = 240;
-  static constexpr int kBackgroundHeight = 286;
-  static constexpr int kTileWidth = 20;
-  static constexpr int kTileHeight = 25;
-  static constexpr int kStripWidth = 66 * kTileWidth;
+  static constexpr int kBackgroundWidth = display::kBackgroundWidth;
+  static constexpr int kBackgroundHeight = display::kBackgroundHeight;
+  static constexpr int kTileWidth = display::kTileWidth;
+  static constexpr int kTileHeight = display::kTileHeight;
+  static constexpr int kStripWidth = display::kStripWidth;
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.
@@ -107,9 +111,7 @@ class CMainFrame {
   void TakeBlock(const std::string& block);
 
   // Box command sentences (commands 120 and 176, and the G sentence). SendBoxCommand
-  // returns 0, the system error code of a failed write, or 1 for a bad or missing reply;
-  // with `awaitReply` the 4 bytes at data + 3 must be readable, as the reply is compared
-  // with them.
+  // returns 0, the system error code of a failed write, or 1 for a bad or missing reply.
   int SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply);
   void OnBoxCommandN();
   void OnBoxCommandS();
@@ -122,8 +124,8 @@ class CMainFrame {
 
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
-  std::array<std::array<std::string, kPageSlots>, kPages> m_strPageKey{};
-  std::array<std::string, kCaptureEntries> m_strCaptureValue{};
+  decode::PageKeyTable m_strPageKey{};
+  decode::CaptureEntries m_strCaptureValue{};
   std::int32_t m_nCaptureCount = 0;
   std::unique_ptr<platform::SerialDevice> m_hPort;      // null: no port
   std::unique_ptr<serial::ReaderThread> m_hReadThread;  // the reader of m_hPort, if any
@@ -137,7 +139,7 @@ class CMainFrame {
   std::string m_strPortName;
   std::int32_t m_nComPort = 7;
   std::int32_t m_nBaudRate = 9600;
-  std::array<std::int32_t, kPages> m_bPageChecked{};
+  display::PageMarks m_bPageChecked{};
   std::int32_t m_bPortBusy = 0;
   std::string m_strLabel;
   std::string m_strValue;
@@ -147,20 +149,17 @@ class CMainFrame {
   platform::BitmapHandle m_hGlyphs;        // the glyph strip in use
   bool m_bRedrawBackground = true;
   std::int32_t m_nDisplayType = 0;
-  std::int32_t m_nGrid[kGridRows][kGridCells] = {};
+  decode::Grid m_nGrid = {};
   std::int32_t m_nPage = 0;
   bool m_wndCommandBar = false;  // the command bar window exists
 
   // --- End of the record -------------------------------------------------------------
 
  private:
-  // Start-up steps 5 and 6: an optional file, else the resource bitmap.
+  // The start-up bitmaps: an optional file, else the resource bitmap.
   void LoadStartupBitmaps();
   // The body of the Day and Night commands.
-  struct Theme;
-  void ApplyTheme(const Theme& theme);
-  // Closes the capture log; false when the close reported an error.
-  bool CloseCaptureFile();
+  void ApplyTheme(const display::Theme& theme);
   // A message box with an OK button.
   void ShowMessage(const std::string& text, const std::string& caption);
   // Writes one 8-byte box sentence, with its message on failure.

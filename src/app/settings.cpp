@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/main_frame.h"
+#include "app/setting_menus.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ void CMainFrame::LoadSettings() {
   RefreshCommandBar(true);
 
   // Any other display type keeps the bitmaps of the start-up sequence.
-  if (m_nDisplayType == 0) {
-    OnDisplayDay();
-  } else if (m_nDisplayType == 1) {
-    OnDisplayNight();
-  }
+  SelectSetting(*this, res::Setting::DisplayType, m_nDisplayType);
 }
 
 void CMainFrame::SaveSettings() {
@@ -87,9 +84,48 @@ void CMainFrame::OnCaptureInterval(std::int32_t seconds) {
   RefreshCommandBar(true);
 }
 
+void SelectSetting(CMainFrame& frame, res::Setting setting, std::int32_t value) {
+  switch (setting) {
+    case res::Setting::ComPort:
+      frame.OnComPort(value);
+      return;
+    case res::Setting::BaudRate:
+      frame.OnBaudRate(value);
+      return;
+    case res::Setting::CaptureInterval:
+      frame.OnCaptureInterval(value);
+      return;
+    case res::Setting::Page:
+      frame.SelectPage(value);
+      return;
+    case res::Setting::DisplayType:
+      if (value == res::kDisplayTypeDay) frame.OnDisplayDay();
+      if (value == res::kDisplayTypeNight) frame.OnDisplayNight();
+      return;
+  }
+}
+
+// A value outside the menu's choices marks none of its items.
+bool SettingMarked(const CMainFrame& frame, res::Setting setting, std::int32_t value) {
+  switch (setting) {
+    case res::Setting::ComPort:
+      return value == frame.m_nComPort;
+    case res::Setting::BaudRate:
+      return value == frame.m_nBaudRate;
+    case res::Setting::CaptureInterval:
+      return value == frame.m_nCaptureInterval;
+    case res::Setting::Page:
+      // The page items show their own flags, not the page shown.
+      return frame.m_bPageChecked.at(static_cast<std::size_t>(value)) != 0;
+    case res::Setting::DisplayType:
+      return value == frame.m_nDisplayType;
+  }
+  return false;
+}
+
 void CMainFrame::OnExit() {
   SaveSettings();
   RemoveTrayIcon();
   // The window may be destroyed, and this object with it, before this returns.
-  platform_.shell.CloseWindow();
+  platform_.window.Close();
 }

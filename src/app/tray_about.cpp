@@ -10,14 +10,14 @@ constexpr unsigned kTrayIconId = 121;
 
 void CMainFrame::AddTrayIcon() {
   const platform::TrayIconRequest request{kTrayIconId, res::kTrayNotifyMessage, res::kIconTray, "Kelvane "};
-  if (!platform_.shell.AddTrayIcon(request)) {
-    platform_.shell.MessageBox("Could not load Icon", "Status", platform::MessageButtons::Ok);
+  if (!platform_.tray.AddTrayIcon(request)) {
+    platform_.messages.ShowMessage("Could not load Icon", "Status", platform::MessageButtons::Ok);
   }
 }
 
 void CMainFrame::RemoveTrayIcon() {
-  if (!platform_.shell.RemoveTrayIcon(kTrayIconId)) {
-    platform_.shell.MessageBox("Could not unload Icon", "Status", platform::MessageButtons::Ok);
+  if (!platform_.tray.RemoveTrayIcon(kTrayIconId)) {
+    platform_.messages.ShowMessage("Could not unload Icon", "Status", platform::MessageButtons::Ok);
   }
 }
 
@@ -26,16 +26,16 @@ void CMainFrame::OnTrayNotify(std::uintptr_t /*wParam*/, std::intptr_t lParam) {
   if (lParam != res::kWmLButtonDown) return;
   // Bringing the window forward paints it at once, the background included.
   m_bRedrawBackground = true;
-  platform_.shell.BringToFront();
+  platform_.window.BringToFront();
 }
 
 void CMainFrame::OnAppAbout() {
   // The box ends with Cancel whichever way it is closed; nothing follows from it.
-  platform_.shell.RunAboutBox();
+  platform_.dialogs.RunAboutBox();
 }
 
 void CMainFrame::ShowCommandPrompt(unsigned textId, unsigned captionId) {
-  platform_.shell.MessageBox(res::LoadString(textId), res::LoadString(captionId), platform::MessageButtons::Ok);
+  platform_.messages.ShowMessage(res::StringText(textId), res::StringText(captionId), platform::MessageButtons::Ok);
 }
 
 void CMainFrame::OnEditCopy() {

@@ -1,21 +1,18 @@
-// Capture recording: command 164 starts and stops a log, the trigger writes one record per
-// capture interval while it runs.
+#include "capture/capture_recording.h"
+
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
-
-#include "app/main_frame.h"
 #include "platform/c_locale.h"
 
+namespace capture {
 namespace {
 
 constexpr int kRecordSlots = 16;  // entries 0 to 15 go into a record
 
 // Slot 0 always, the others only when filled, each without its last character (normally the
 // carriage return that ends the sentence), joined with ",".
-std::string JoinCaptureSlots(const std::array<std::string, CMainFrame::kCaptureEntries>& slots) {
+std::string JoinCaptureSlots(const decode::CaptureEntries& slots) {
   const auto trimmed = [](const std::string& slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); };
   std::string text = trimmed(slots[0]);
   for (int i = 1; i < kRecordSlots; ++i) {
@@ -26,8 +23,9 @@ std::string JoinCaptureSlots(const std::array<std::string, CMainFrame::kCaptureE
   return text;
 }
 
-// Writes `line` to the unbuffered log in one piece. On failure the log is cut back to where
-// the line began, so that it only ever holds whole records.
+}  // namespace
+
+// The log is unbuffered: on failure it is cut back to where the line began.
 bool AppendWholeLine(std::FILE* file, const std::string& line) {
   const off_t start = ftello(file);
   if (std::fwrite(line.data(), 1, line.size(), file) == line.size() && !std::ferror(file)) return true;
@@ -38,94 +36,32 @@ bool AppendWholeLine(std::FILE* file, const std::string& line) {
   return false;
 }
 
-}  // namespace
-
-void CMainFrame::OnRecord() {
-  if (m_bRecording) {
-    platform_.shell.SetWindowText(m_strBoxStatus);
-    m_bRecording = false;
-    StopRecording();
-    m_nCaptureCount = 0;
-    m_bRedrawBackground = true;
-    RepaintWindow();
-    return;
-  }
-  if (StartRecording()) {
-    m_bRecording = true;
-    platform_.shell.SetWindowText("RECORDING...");
-  } else {
-    m_bRedrawBackground = true;
-    RepaintWindow();
-  }
+std::string FormatCaptureRecord(const std::tm& time, std::int32_t number, const decode::CaptureEntries& capture) {
+  const std::string text = JoinCaptureSlots(capture);
+  return platform::FormatC("%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d%c%8.8d%c%s\r\n", time.tm_year + 1900, time.tm_mon + 1,
+                           time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, ',', number, ',', text.c_str());
 }
 
-bool CMainFrame::StartRecording() {
-  m_nCaptureCount = 0;
-  if (!m_bConnected) {
-    m_bRecording = false;
-    return false;
-  }
-  if (m_strCapturePath.empty()) {
-    platform_.shell.MessageBox("No Capture file path specified", "Error", platform::MessageButtons::Ok);
-    m_bRecording = false;
-    return false;
-  }
+std::FILE* OpenCaptureFile(const std::string& path) {
   // Binary: the line ends are written as CR LF on every platform.
-  std::FILE* file = std::fopen(m_strCapturePath.c_str(), "wb");
-  if (file == nullptr) {
-    platform_.shell.MessageBox("Could not Open Capture File", "Error", platform::MessageButtons::Ok);
-    m_bRecording = false;
-    return false;
-  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   // Unbuffered: each record reaches the file as it is written, so a crash or a kill loses none.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  m_pCaptureFile = file;
-  m_bRedrawBackground = true;
-  RepaintWindow();
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool CloseCaptureFile(std::FILE*& file) {
+  std::FILE* closing = file;
+  file = nullptr;  // the stream is gone whatever fclose reports
+  const bool flushed = std::fflush(closing) == 0;
+  return std::fclose(closing) == 0 && flushed;
+}
+
+bool TakeCaptureTime(std::uint32_t& lastCapture, std::int32_t interval, std::int64_t now) {
+  const auto seconds = static_cast<std::uint32_t>(now);
+  if (lastCapture + static_cast<std::uint32_t>(interval) > seconds) return false;
+  lastCapture = seconds;
   return true;
 }
 
-bool CMainFrame::StopRecording() {
-  // The state is settled before any message: a message box runs a nested event loop.
-  const bool closed = CloseCaptureFile();
-  m_bRecording = false;
-  if (!closed) {
-    platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
-  }
-  return closed;
-}
-
-bool CMainFrame::CloseCaptureFile() {
-  std::FILE* file = m_pCaptureFile;
-  m_pCaptureFile = nullptr;  // the stream is gone whatever fclose reports
-  const bool flushed = std::fflush(file) == 0;
-  return std::fclose(file) == 0 && flushed;
-}
-
-bool CMainFrame::WriteCaptureRecord() {
-  const std::tm local = platform_.clock.LocalTime(platform_.clock.Now());
-  const std::string text = JoinCaptureSlots(m_strCaptureValue);
-  const std::string line = platform::FormatC("%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d%c%8.8d%c%s\r\n", local.tm_year + 1900,
-                                             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                             ',', m_nCaptureCount, ',', text.c_str());
-  if (!AppendWholeLine(m_pCaptureFile, line)) {
-    // Closed and stopped before the messages, so that nothing reaches the log while they show.
-    const bool closed = CloseCaptureFile();
-    m_bRecording = false;
-    platform_.shell.MessageBox("Error Writing to file", "Error", platform::MessageButtons::Ok);
-    if (!closed) platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
-    return false;
-  }
-  ++m_nCaptureCount;
-  platform_.shell.SetWindowText(platform::FormatC("RECORDING:%d", m_nCaptureCount));
-  return true;
-}
-
-void CMainFrame::CaptureTrigger() {
-  if (!m_bRecording) return;
-  const auto now = static_cast<std::uint32_t>(platform_.clock.Now());
-  if (m_timeLastCapture + static_cast<std::uint32_t>(m_nCaptureInterval) <= now) {
-    m_timeLastCapture = now;
-    WriteCaptureRecord();
-  }
-}
+}  // namespace capture

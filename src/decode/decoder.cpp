@@ -1,3 +1,5 @@
+#include "decode/decoder.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -5,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "app/main_frame.h"
 #include "decode/hex_digit.h"
 #include "decode/sentence_text.h"
 #include "platform/c_locale.h"
 
+namespace decode {
 namespace {
 
 using Pos = SentenceText::Pos;
@@ -21,10 +23,10 @@ constexpr Pos kCutOffMargin = 32;
 // The longest numeric text the conversions take.
 constexpr std::size_t kLongestNumber = 11;
 
-void PutRow(CMainFrame& frame, int row, std::string label, std::string value) {
-  frame.m_strLabel = std::move(label);
-  frame.m_strValue = std::move(value);
-  frame.PutGridRow(row);
+void PutRow(const DecodeOutput& out, int row, std::string label, std::string value) {
+  out.label = std::move(label);
+  out.value = std::move(value);
+  PutGridRow(out.grid, row, out.label, out.value);
 }
 
 std::string WithoutLastCharacter(std::string text) {
@@ -41,7 +43,7 @@ std::optional<float> SingleOf(const std::string& text) {
 
 // "$IIXDR,": transducer t (the hex digit before "*") goes to row t on page 0 (0 to 8) and
 // to row t - 8 on page 1 (9 to 15).
-Pos DecodeTransducer(CMainFrame& frame, const SentenceText& text, Pos start, int page) {
+Pos DecodeTransducer(const DecodeOutput& out, const SentenceText& text, Pos start, int page) {
   const Sentence s(text, start);
   const Pos star = text.Find("*", s.comma(4) + 1);
   const int transducer = HexDigitValue(text.Sub(star - 1, 1));
@@ -50,28 +52,28 @@ Pos DecodeTransducer(CMainFrame& frame, const SentenceText& text, Pos start, int
   if (page == 1 && transducer >= 9) row = transducer - 8;
   if (row >= 0) {
     // The name and the value are taken at fixed widths: 7 and 6 characters.
-    frame.m_strCaptureValue[static_cast<std::size_t>(row)] = text.Sub(start, star - start + 4);
-    PutRow(frame, row, text.Sub(s.comma(4) + 1, 7), text.Sub(s.comma(2) + 1, 6));
+    out.capture[static_cast<std::size_t>(row)] = text.Sub(start, star - start + 4);
+    PutRow(out, row, text.Sub(s.comma(4) + 1, 7), text.Sub(s.comma(2) + 1, 6));
   }
   return star;
 }
 
 // "$SDMTW,": the temperature as sent on row 0, in Fahrenheit on row 1.
-Pos DecodeWaterTemperature(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodeWaterTemperature(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
-  frame.m_strCaptureValue[0] = s.Through(2);
-  PutRow(frame, 0,
+  out.capture[0] = s.Through(2);
+  PutRow(out, 0,
          "Temp\xB0"
          "C   ",
          s.FieldWithComma(1));
 
   std::string fahrenheit;
-  if (const std::optional<float> celsius = SingleOf(WithoutLastCharacter(frame.m_strValue))) {
+  if (const std::optional<float> celsius = SingleOf(WithoutLastCharacter(out.value))) {
     const auto degrees = static_cast<float>(*celsius * 1.8 + 32.0);
     fahrenheit = platform::FormatC("%5.1f", static_cast<double>(degrees));
   }
-  frame.m_strCaptureValue[1] = s.Through(2);
-  PutRow(frame, 1,
+  out.capture[1] = s.Through(2);
+  PutRow(out, 1,
          "Temp\xB0"
          "F   ",
          std::move(fahrenheit));
@@ -85,46 +87,46 @@ struct FieldRow {
   int field;
 };
 
-Pos DecodeFieldRows(CMainFrame& frame, const SentenceText& text, Pos start, std::span<const FieldRow> rows,
+Pos DecodeFieldRows(const DecodeOutput& out, const SentenceText& text, Pos start, std::span<const FieldRow> rows,
                     int captureEntry, int lastComma) {
   const Sentence s(text, start);
-  for (const FieldRow& r : rows) PutRow(frame, r.row, std::string(r.label), s.FieldWithComma(r.field));
-  frame.m_strCaptureValue[static_cast<std::size_t>(captureEntry)] = s.Through(lastComma);
+  for (const FieldRow& r : rows) PutRow(out, r.row, std::string(r.label), s.FieldWithComma(r.field));
+  out.capture[static_cast<std::size_t>(captureEntry)] = s.Through(lastComma);
   return s.comma(lastComma) + 1;
 }
 
-Pos DecodeDepth(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodeDepth(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {{2, "Depth f  ", 1}, {3, "Depth M  ", 3}, {4, "Depth F  ", 5}};
-  return DecodeFieldRows(frame, text, start, kRows, 4, 6);
+  return DecodeFieldRows(out, text, start, kRows, 4, 6);
 }
 
-Pos DecodeDistance(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodeDistance(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {{0, "TOTAL   ", 1}, {1, "TRIP    ", 3}};
-  return DecodeFieldRows(frame, text, start, kRows, 1, 4);
+  return DecodeFieldRows(out, text, start, kRows, 1, 4);
 }
 
-Pos DecodeWaterSpeed(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodeWaterSpeed(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {
       {2, "HEAD T  ", 1}, {3, "HEAD M  ", 3}, {4, "SPEED N  ", 5}, {5, "SPEED K  ", 7}};
-  return DecodeFieldRows(frame, text, start, kRows, 5, 8);
+  return DecodeFieldRows(out, text, start, kRows, 5, 8);
 }
 
 // "$GPRMC,": time, position, speed, track and variation as sent; status and date unused.
-Pos DecodeNavigation(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodeNavigation(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
-  PutRow(frame, 0, "UTC  ", s.Field(1));
-  PutRow(frame, 1, s.Field(4), s.Field(3));
-  PutRow(frame, 2, s.Field(6), s.Field(5));
-  PutRow(frame, 3, "SPEED ", s.Field(7));
-  PutRow(frame, 4, "TRACK ", s.Field(8));
-  PutRow(frame, 5, "MAGNET", s.Field(10));
-  frame.m_strCaptureValue[5] = s.Through(11);
+  PutRow(out, 0, "UTC  ", s.Field(1));
+  PutRow(out, 1, s.Field(4), s.Field(3));
+  PutRow(out, 2, s.Field(6), s.Field(5));
+  PutRow(out, 3, "SPEED ", s.Field(7));
+  PutRow(out, 4, "TRACK ", s.Field(8));
+  PutRow(out, 5, "MAGNET", s.Field(10));
+  out.capture[5] = s.Through(11);
   return s.comma(11) + 1;
 }
 
 // A coordinate (d)ddmm.mmmm with its comma as hemisphere, degrees right-aligned in three
 // places, "." and whole minutes, then the minutes' fraction as whole seconds.
-void PutPositionRow(CMainFrame& frame, int row, std::string hemisphere, const std::string& coordinate) {
+void PutPositionRow(const DecodeOutput& out, int row, std::string hemisphere, const std::string& coordinate) {
   const std::size_t dot = coordinate.find('.');
   std::string label = std::move(hemisphere);
   if (dot >= 3 && dot <= 5) {
@@ -139,23 +141,23 @@ void PutPositionRow(CMainFrame& frame, int row, std::string hemisphere, const st
     const float value = *minutes * 60.0f;
     seconds = platform::FormatC(".%02.0f", static_cast<double>(value)) + "   ";
   }
-  PutRow(frame, row, std::move(label), std::move(seconds));
+  PutRow(out, row, std::move(label), std::move(seconds));
 }
 
 // "$GPGLL,": latitude, longitude and time of fix.
-Pos DecodePosition(CMainFrame& frame, const SentenceText& text, Pos start, int) {
+Pos DecodePosition(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
-  PutPositionRow(frame, 0, text.Sub(s.comma(2) + 1, 1), s.FieldWithComma(1));
-  PutPositionRow(frame, 1, text.Sub(s.comma(4) + 1, 1), s.FieldWithComma(3));
-  PutRow(frame, 2, "TIME    ", s.FieldWithComma(5));
-  frame.m_strCaptureValue[2] = s.Through(6);
+  PutPositionRow(out, 0, text.Sub(s.comma(2) + 1, 1), s.FieldWithComma(1));
+  PutPositionRow(out, 1, text.Sub(s.comma(4) + 1, 1), s.FieldWithComma(3));
+  PutRow(out, 2, "TIME    ", s.FieldWithComma(5));
+  out.capture[2] = s.Through(6);
   return s.comma(6) + 1;
 }
 
 struct SentenceKind {
   std::string_view key;
   // Decodes the sentence whose "$" is at `start`; returns where the next slot searches from.
-  Pos (*decode)(CMainFrame& frame, const SentenceText& text, Pos start, int page);
+  Pos (*decode)(const DecodeOutput& out, const SentenceText& text, Pos start, int page);
 };
 
 constexpr SentenceKind kSentenceKinds[] = {
@@ -179,15 +181,15 @@ std::string_view CutAfterFirstComma(std::string_view key) {
 
 }  // namespace
 
-bool CMainFrame::DecodeBlock(const std::string& block) {
+void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKeys, const DecodeOutput& out) {
+  if (page < 0 || page >= kPages) return;  // no such page: nothing to decode
   const SentenceText text(block);
+  const auto& keys = pageKeys[static_cast<std::size_t>(page)];
   Pos pos = 0;
   for (int slot = 0; slot < kDecodedSlots; ++slot) {
-    const int page = m_nPage;
-    if (page < 0 || page >= kPages) break;  // no such page: nothing to decode
-    const std::string& key = m_strPageKey[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot)];
+    const std::string& key = keys[static_cast<std::size_t>(slot)];
     if (key.empty()) {
-      m_strCaptureValue[0].clear();
+      out.capture[0].clear();
       continue;
     }
     const std::string_view cut = CutAfterFirstComma(key);
@@ -196,10 +198,11 @@ bool CMainFrame::DecodeBlock(const std::string& block) {
     const SentenceKind* kind = KindOf(cut);
     if (kind == nullptr) {
       // A key of no known kind ends the pass.
-      m_strCaptureValue[0].clear();
+      out.capture[0].clear();
       break;
     }
-    pos = kind->decode(*this, text, start, page);
+    pos = kind->decode(out, text, start, page);
   }
-  return true;
 }
+
+}  // namespace decode

@@ -1,5 +1,7 @@
 #include "decode/hex_digit.h"
 
+namespace decode {
+
 int HexDigitValue(const std::string& text) {
   if (text.empty()) return 0;
   const char c = text[0];
@@ -7,3 +9,5 @@ int HexDigitValue(const std::string& text) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 0;
 }
+
+}  // namespace decode

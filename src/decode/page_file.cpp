@@ -1,19 +1,19 @@
+#include "decode/page_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/main_frame.h"
-
+namespace decode {
 namespace {
 
-constexpr char kPageFileName[] = "Kelvane_Page_File.txt";
 // fgets with this size reads at most 59 characters; the rest of a longer line is read as
 // the next line.
 constexpr int kLineBuffer = 60;
 
 // One page from one line: an optional "[name]", then one-character entries each followed
 // by a comma. Slot 0 is always "#00::"; entries beyond the page's slots are ignored.
-void SetPageKeys(std::array<std::string, CMainFrame::kPageSlots>& slots, std::string rest) {
+void SetPageKeys(std::array<std::string, kPageSlots>& slots, std::string rest) {
   if (rest.find('[') != std::string::npos) {
     const std::size_t close = rest.find(']');
     if (close != std::string::npos) rest.erase(0, close + 1);
@@ -40,19 +40,19 @@ void JoinCutLineEnd(char* line, std::FILE* file) {
 
 }  // namespace
 
-bool CMainFrame::LoadPageFile() {
-  std::FILE* file = std::fopen(kPageFileName, "r");
+bool LoadPageFile(const char* path, PageKeyTable& pageKeys, platform::Messages& messages) {
+  std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) return false;
-  m_strPageKey = {};
+  pageKeys = {};
 
   // Lines beyond the fifth have no page and are not read.
   char line[kLineBuffer];
-  for (auto& page : m_strPageKey) {
+  for (auto& page : pageKeys) {
     if (std::fgets(line, kLineBuffer, file) == nullptr) {
       if (std::ferror(file) != 0) {
-        platform_.shell.MessageBox("Error Reading from file", "Error", platform::MessageButtons::Ok);
+        messages.ShowMessage("Error Reading from file", "Error", platform::MessageButtons::Ok);
         if (std::fclose(file) != 0) {
-          platform_.shell.MessageBox("Could not Close File", "Error", platform::MessageButtons::Ok);
+          messages.ShowMessage("Could not Close File", "Error", platform::MessageButtons::Ok);
         }
         return true;
       }
@@ -64,3 +64,5 @@ bool CMainFrame::LoadPageFile() {
   std::fclose(file);
   return true;
 }
+
+}  // namespace decode

@@ -1,5 +1,7 @@
 #include "decode/page_keys.h"
 
+namespace decode {
+
 const PageKeyTable& DefaultPageKeys() {
   // The exact texts matter: keys without a comma end a decoding pass.
   static const PageKeyTable keys = {{
@@ -11,3 +13,5 @@ const PageKeyTable& DefaultPageKeys() {
   }};
   return keys;
 }
+
+}  // namespace decode

@@ -4,6 +4,13 @@
 #include <array>
 #include <string>
 
-using PageKeyTable = std::array<std::array<std::string, 9>, 5>;
+namespace decode {
+
+inline constexpr int kPages = 5;
+inline constexpr int kPageSlots = 9;
+
+using PageKeyTable = std::array<std::array<std::string, kPageSlots>, kPages>;
 
 const PageKeyTable& DefaultPageKeys();
+
+}  // namespace decode

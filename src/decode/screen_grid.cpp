@@ -1,8 +1,10 @@
+#include "decode/screen_grid.h"
+
 #include <algorithm>
 
-#include "app/main_frame.h"
+namespace decode {
 
-int CMainFrame::GlyphCode(const std::string& text) {
+int GlyphCode(const std::string& text) {
   if (text.empty()) return 0;
   const auto c = static_cast<signed char>(text[0]);
   if (c == ' ') return 0;
@@ -14,29 +16,26 @@ int CMainFrame::GlyphCode(const std::string& text) {
   return 0;
 }
 
-void CMainFrame::PutGridRow(int row) {
+void PutGridRow(Grid& grid, int row, const std::string& label, const std::string& value) {
   if (row < 0 || row >= kGridRows) return;
-  std::int32_t* cells = m_nGrid[row];
+  std::int32_t* cells = grid[row];
 
   // A label longer than the row is cut at its 11th character.
-  const std::size_t labelCells = std::min<std::size_t>(m_strLabel.size(), kGridCells);
-  for (std::size_t i = 0; i < labelCells; ++i) cells[i] = GlyphCode(m_strLabel.substr(i, 1)) * 20;
+  const std::size_t labelCells = std::min<std::size_t>(label.size(), kGridCells);
+  for (std::size_t i = 0; i < labelCells; ++i) cells[i] = GlyphCode(label.substr(i, 1)) * kGlyphWidth;
 
   // The value is right-aligned; characters without a glyph take no cell. A value with
   // more than 11 glyphs keeps its rightmost 11.
   int k = kGridCells - 1;
-  for (auto it = m_strValue.rbegin(); it != m_strValue.rend() && k >= 0; ++it) {
+  for (auto it = value.rbegin(); it != value.rend() && k >= 0; ++it) {
     const int g = GlyphCode(std::string(1, *it));
-    if (g > 0) cells[k--] = g * 20;
+    if (g > 0) cells[k--] = g * kGlyphWidth;
   }
   for (int c = 7; c <= k; ++c) cells[c] = 0;
 }
 
-bool CMainFrame::BlankGrid() {
-  for (auto& row : m_nGrid) {
-    for (auto& cell : row) cell = 260;
-  }
-  m_bRedrawBackground = true;
-  RepaintWindow();
-  return true;
+void FillGrid(Grid& grid, std::int32_t cell) {
+  for (auto& row : grid) std::fill(std::begin(row), std::end(row), cell);
 }
+
+}  // namespace decode

@@ -1,5 +1,7 @@
 #include "decode/sentence_text.h"
 
+namespace decode {
+
 SentenceText::SentenceText(std::string_view block) : text_(block.substr(0, block.find('\0'))) {}
 
 SentenceText::Pos SentenceText::Find(std::string_view needle, Pos from) const {
@@ -33,3 +35,5 @@ std::string Sentence::FieldWithComma(int k) const {
 std::string Sentence::Through(int k) const {
   return text_.Sub(comma(0), comma(k) - comma(0) + 5);
 }
+
+}  // namespace decode

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace decode {
+
 class SentenceText {
  public:
   using Pos = std::ptrdiff_t;
@@ -49,3 +51,5 @@ class Sentence {
   const SentenceText& text_;
   std::array<Pos, kMaxCommas + 1> commas_{};
 };
+
+}  // namespace decode

@@ -1,7 +1,6 @@
-// The Page commands and the Day and Night themes.
-#include "app/main_frame.h"
-#include "resources.h"
+#include "display/pages_themes.h"
 
+namespace display {
 namespace {
 
 // Loads resource `id` into `member`, which releases what it held; a failed load keeps it.
@@ -12,54 +11,21 @@ bool LoadResourceBitmap(platform::BitmapSource& bitmaps, platform::BitmapHandle&
   return true;
 }
 
-// Puts `member` in use. An empty member (a failed load, a file bitmap in use) leaves the
-// bitmap in use as it is, so the screen keeps a picture.
+}  // namespace
+
+void MarkPage(PageMarks& marks, int page) {
+  for (int i = 0; i < decode::kPages; ++i) marks[i] = i == page ? !marks[i] : 0;
+}
+
+bool LoadThemeBitmaps(platform::BitmapSource& bitmaps, const Theme& theme, platform::BitmapHandle& background,
+                      platform::BitmapHandle& backgroundInUse, platform::BitmapHandle& glyphs) {
+  LoadResourceBitmap(bitmaps, background, theme.backgroundId);
+  UseBitmap(background, backgroundInUse);
+  return LoadResourceBitmap(bitmaps, glyphs, theme.glyphsId);
+}
+
 void UseBitmap(const platform::BitmapHandle& member, platform::BitmapHandle& inUse) {
   if (member) inUse = member;
 }
 
-}  // namespace
-
-void CMainFrame::SelectPage(int page) {
-  m_nPage = page;
-  // Choosing the page shown takes its mark off; choosing it again puts it back.
-  for (int i = 0; i < kPages; ++i) m_bPageChecked[i] = i == page ? !m_bPageChecked[i] : 0;
-  RefreshCommandBar(true);
-  // Blank cells, not dashes: the screen waits for the new page's data.
-  for (auto& row : m_nGrid) {
-    for (auto& cell : row) cell = 0;
-  }
-  m_bRedrawBackground = true;
-  RepaintWindow();
-}
-
-struct CMainFrame::Theme {
-  std::int32_t displayType;
-  int backgroundId;
-  int glyphsId;
-  bool reportMissingGlyphs;  // Day stops with a message; Night goes on with what it has
-};
-
-void CMainFrame::OnDisplayDay() {
-  ApplyTheme({0, res::kBmpDayBackground, res::kBmpDayGlyphs, true});
-}
-
-void CMainFrame::OnDisplayNight() {
-  ApplyTheme({1, res::kBmpNightBackground, res::kBmpNightGlyphs, false});
-}
-
-void CMainFrame::ApplyTheme(const Theme& theme) {
-  // Replacing a bitmap in use releases it, a file bitmap of the start-up included.
-  LoadResourceBitmap(platform_.bitmaps, m_bmpBackground, theme.backgroundId);
-  UseBitmap(m_bmpBackground, m_hBackground);
-  const bool glyphsLoaded = LoadResourceBitmap(platform_.bitmaps, m_bmpGlyphs, theme.glyphsId);
-  if (!glyphsLoaded && theme.reportMissingGlyphs) {
-    platform_.shell.MessageBox("Could not Open Bitmap", "Error", platform::MessageButtons::Ok);
-    return;
-  }
-  m_nDisplayType = theme.displayType;
-  UseBitmap(m_bmpGlyphs, m_hGlyphs);
-  RefreshCommandBar(true);
-  m_bRedrawBackground = true;
-  RepaintWindow();
-}
+}  // namespace display

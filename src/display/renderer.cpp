@@ -1,20 +1,17 @@
-#include "app/main_frame.h"
+#include "display/renderer.h"
 
-void CMainFrame::OnPaint(platform::Canvas& canvas) {
-  if (m_bRedrawBackground && m_hBackground) {
-    canvas.Copy(0, 0, *m_hBackground, 0, 0, kBackgroundWidth, kBackgroundHeight);
-  }
+namespace display {
+
+void PaintScreen(platform::Canvas& canvas, const platform::BitmapHandle& background,
+                 const platform::BitmapHandle& glyphs, const decode::Grid& grid, bool withBackground) {
+  if (withBackground && background) canvas.Copy(0, 0, *background, 0, 0, kBackgroundWidth, kBackgroundHeight);
   // Without a glyph strip the cells keep what they show.
-  if (m_hGlyphs) {
-    for (int r = 0; r < kGridRows; ++r) {
-      for (int c = 0; c < kGridCells; ++c) {
-        canvas.Copy(10 + kTileWidth * c, 5 + 30 * r, *m_hGlyphs, m_nGrid[r][c], 0, kTileWidth, kTileHeight);
-      }
+  if (!glyphs) return;
+  for (int r = 0; r < decode::kGridRows; ++r) {
+    for (int c = 0; c < decode::kGridCells; ++c) {
+      canvas.Copy(10 + kTileWidth * c, 5 + 30 * r, *glyphs, grid[r][c], 0, kTileWidth, kTileHeight);
     }
   }
-  m_bRedrawBackground = true;
 }
 
-void CMainFrame::RepaintWindow() {
-  platform_.shell.RepaintNow();
-}
+}  // namespace display

@@ -174,11 +174,10 @@ FlashLoad::Outcome FlashLoad::SendLoaderHexLine(const std::string& line) {
   if (content.size() >= 3) loadedBytes_ += HexByteAt(content, 1);
   prompts_.Progress(std::string(content.substr(std::min<std::size_t>(3, content.size()), 4)));
   // The loader programs a line at its LF, so a last line without one gets it too.
-  const std::string text = std::string(content) + "\n";
-  lineBuffer_.fill(0);
-  std::copy(text.begin(), text.end(), lineBuffer_.begin());
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    if (serial::SendBoxCommand(port_, lineBuffer_.data() + j, 1, ackFlag_) != 0) return Stop(kWriteToDeviceMessage);
+  lineBuffer_.assign(content);
+  lineBuffer_ += '\n';
+  for (std::size_t j = 0; j < lineBuffer_.size(); ++j) {
+    if (!SendToBox(std::string_view(lineBuffer_).substr(j, 1), ackFlag_)) return Stop(kWriteToDeviceMessage);
   }
   return std::nullopt;
 }
@@ -227,10 +226,8 @@ void FlashLoad::CloseDebuggerLink() {
 }
 
 bool FlashLoad::SendToBox(std::string_view bytes, bool acknowledged) {
-  if (bytes.size() > lineBuffer_.size()) return false;
-  lineBuffer_.fill(0);
-  std::copy(bytes.begin(), bytes.end(), lineBuffer_.begin());
-  return serial::SendBoxCommand(port_, lineBuffer_.data(), static_cast<int>(bytes.size()), acknowledged) == 0;
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return serial::SendBoxCommand(port_, data, acknowledged) == 0;
 }
 
 LoadEnd FlashLoad::Stop(const char* message) {

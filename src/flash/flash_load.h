@@ -71,8 +71,7 @@ class FlashLoad {
   void SendEndRecord();
   void CloseDebuggerLink();
 
-  // One write to the box through the line buffer, which keeps the 4 bytes after each
-  // write's offset 3 readable for the comparison with its acknowledgement.
+  // One write to the box, acknowledged or not, through the box commands' write routine.
   bool SendToBox(std::string_view bytes, bool acknowledged);
   // The failure shown, the file closed: the load ends.
   LoadEnd Stop(const char* message);
@@ -88,7 +87,7 @@ class FlashLoad {
   bool ackFlag_ = false;
   int loadedBytes_ = 0;
   TableConversion table_;
-  std::array<std::uint8_t, 74> lineBuffer_{};
+  std::string lineBuffer_;  // the loader hex line being sent, character by character
   // What the debugger image leaves in the chip's memory, for the check against its CRC.
   std::vector<std::uint8_t> programmed_;
   std::size_t programmedEnd_ = 0;  // past the highest address written

@@ -5,7 +5,7 @@
 namespace {
 
 int DigitAt(std::string_view text, std::size_t offset) {
-  return HexDigitValue(std::string(1, text[offset]));
+  return decode::HexDigitValue(std::string(1, text[offset]));
 }
 
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";

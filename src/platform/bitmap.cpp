@@ -4,8 +4,19 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "embedded.h"
+
+// stb_image for BMP files only: every uncompressed depth (1, 4, 8, 16, 24 and 32 bits per
+// pixel, palettes and bit fields), bottom-up or top-down.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
 
 namespace platform {
 
@@ -28,46 +39,69 @@ Bitmap::~Bitmap() {
 
 namespace {
 
-std::uint32_t ReadLe(const std::uint8_t* p, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The bytes of a file as stb_image reads them. stb_image gives zeros for whatever lies past
+// the end of a cut file; the reader notes every such request, so that the file is refused.
+struct BmpReader {
+  const std::uint8_t* bytes;
+  std::size_t size;
+  std::size_t position = 0;
+  bool pastEnd = false;
+
+  static int Read(void* user, char* data, int wanted) {
+    auto& r = *static_cast<BmpReader*>(user);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(wanted, 0)), r.size - r.position);
+    if (count == 0 && wanted > 0) r.pastEnd = true;
+    std::memcpy(data, r.bytes + r.position, count);
+    r.position += count;
+    return static_cast<int>(count);
+  }
+  static void Skip(void* user, int count) {
+    auto& r = *static_cast<BmpReader*>(user);
+    if (count < 0 || static_cast<std::size_t>(count) > r.size - r.position) {
+      r.pastEnd = true;
+      r.position = r.size;
+      return;
+    }
+    r.position += static_cast<std::size_t>(count);
+  }
+  static int AtEnd(void* user) {
+    const auto& r = *static_cast<BmpReader*>(user);
+    return r.position == r.size ? 1 : 0;
+  }
+};
+
 }  // namespace
 
 BitmapHandle DecodeBmp(const std::uint8_t* bytes, std::size_t size) {
-  constexpr std::size_t kFileHeader = 14;
-  if (bytes == nullptr || size < kFileHeader + 40 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
-  const std::uint32_t dataOffset = ReadLe(bytes + 10, 4);
-  const std::uint32_t infoSize = ReadLe(bytes + 14, 4);
-  if (infoSize < 40) return nullptr;
-  const auto width = static_cast<std::int32_t>(ReadLe(bytes + 18, 4));
-  const auto rawHeight = static_cast<std::int32_t>(ReadLe(bytes + 22, 4));
-  const std::uint32_t planes = ReadLe(bytes + 26, 2);
-  const std::uint32_t bpp = ReadLe(bytes + 28, 2);
-  const std::uint32_t compression = ReadLe(bytes + 30, 4);
-  // BI_RGB, or BI_BITFIELDS for 32-bit files with the usual masks.
-  if (planes != 1 || (bpp != 24 && bpp != 32) || !(compression == 0 || (compression == 3 && bpp == 32))) {
-    return nullptr;
-  }
-  if (width <= 0 || width > 16384 || rawHeight == 0 || rawHeight < -16384 || rawHeight > 16384) return nullptr;
-  const bool topDown = rawHeight < 0;
-  const int height = topDown ? -rawHeight : rawHeight;
-  const std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
-  if (dataOffset > size || stride * height > size - dataOffset) return nullptr;
+  constexpr int kLargestSide = 16384;
+  if (bytes == nullptr || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  if (stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) == 0) return nullptr;
+  // A top-down file gives its height as a negative number.
+  const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
+  if (width <= 0 || width > kLargestSide || rows <= 0 || rows > kLargestSide) return nullptr;
+  // Even at 1 bit per pixel the rows need this many bytes: a file that is far too small is
+  // refused before its picture is allocated.
+  const std::size_t leastRowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  if (leastRowBytes * static_cast<std::size_t>(rows) > size) return nullptr;
+
+  BmpReader reader{bytes, size};
+  const stbi_io_callbacks callbacks{BmpReader::Read, BmpReader::Skip, BmpReader::AtEnd};
+  const std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
+      stbi_load_from_callbacks(&callbacks, &reader, &width, &height, &channels, 3), stbi_image_free);
+  if (!rgb || reader.pastEnd) return nullptr;
 
   auto bitmap = std::make_shared<Bitmap>(width, height);
-  const int step = static_cast<int>(bpp / 8);
+  const stbi_uc* p = rgb.get();
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = bytes + dataOffset + stride * (topDown ? y : height - 1 - y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = row + static_cast<std::size_t>(x) * step;
-      bitmap->setPixel(x, y, 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]);
+    for (int x = 0; x < width; ++x, p += 3) {
+      bitmap->setPixel(x, y, 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
     }
   }
   return bitmap;
@@ -122,16 +156,19 @@ bool SaveBmpFile(const Bitmap& bitmap, const std::string& path) {
 }
 
 void BitmapCanvas::Copy(int dx, int dy, const Bitmap& source, int sx, int sy, int w, int h) {
+  // Positions in 64 bits: an offset near the ends of int must not wrap into the picture.
+  using Wide = std::int64_t;
   for (int y = 0; y < h; ++y) {
-    const int ty = dy + y;
+    const Wide ty = Wide{dy} + y;
     if (ty < 0 || ty >= target_.height()) continue;
-    const int fy = sy + y;
+    const Wide fy = Wide{sy} + y;
     for (int x = 0; x < w; ++x) {
-      const int tx = dx + x;
+      const Wide tx = Wide{dx} + x;
       if (tx < 0 || tx >= target_.width()) continue;
-      const int fx = sx + x;
+      const Wide fx = Wide{sx} + x;
       const bool inside = fx >= 0 && fy >= 0 && fx < source.width() && fy < source.height();
-      target_.setPixel(tx, ty, inside ? source.pixel(fx, fy) : 0xFF000000u);
+      target_.setPixel(static_cast<int>(tx), static_cast<int>(ty),
+                       inside ? source.pixel(static_cast<int>(fx), static_cast<int>(fy)) : 0xFF000000u);
     }
   }
 }

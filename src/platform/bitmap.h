@@ -37,8 +37,9 @@ class Bitmap {
 // The handle of a bitmap in use; the last handle to let go releases it.
 using BitmapHandle = std::shared_ptr<const Bitmap>;
 
-// Reads an uncompressed BMP (24 or 32 bits per pixel, bottom-up or top-down).
-// Returns null for anything else, a truncated file included.
+// Reads an uncompressed BMP of any depth (1, 4 and 8 bits per pixel with a palette, 16, 24
+// and 32 bits), bottom-up or top-down. Returns null for anything else, a truncated file
+// included.
 BitmapHandle DecodeBmp(const std::uint8_t* bytes, std::size_t size);
 BitmapHandle LoadBmpFile(const std::string& path);
 // Writes `bitmap` as a 24-bit BMP.

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -48,8 +49,47 @@ std::string FormatC(const char* format, ...) {
   return out;
 }
 
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+const char* SkipDigits(const char* p) {
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
+// The end of the decimal number that starts at `p`, or `p` itself when there is none.
+const char* DecimalEnd(const char* p) {
+  const char* const start = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char* const integral = p;
+  p = SkipDigits(p);
+  bool digits = p != integral;
+  if (*p == '.') {
+    const char* const fraction = p + 1;
+    const char* const fractionEnd = SkipDigits(fraction);
+    digits = digits || fractionEnd != fraction;
+    p = fractionEnd;
+  }
+  if (!digits) return start;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '+' || *exponent == '-') ++exponent;
+    if (IsDigit(*exponent)) p = SkipDigits(exponent);
+  }
+  return p;
+}
+
+}  // namespace
+
 double AtofC(const char* text) {
-  return strtod_l(text, nullptr, CLocale());
+  const char* start = text;
+  while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
+  // strtod_l sees only the decimal number, so none of its other forms can be read.
+  const std::string number(start, DecimalEnd(start));
+  return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Everything the application reaches of the platform, handed to CMainFrame.
+// Everything the application reaches of the platform, handed to CMainFrame: each role of
+// the window system on its own, so that every operation takes only the roles it uses.
 #pragma once
 
 #include "platform/bitmap.h"
@@ -10,7 +11,25 @@
 namespace platform {
 
 struct Platform {
-  Shell& shell;
+  // A shell that has every role, as the desktop's does.
+  Platform(Shell& shell, Clock& clock, BitmapSource& bitmaps, SettingsStore& settings, SerialPorts& serialPorts)
+      : window(shell),
+        uiQueue(shell),
+        messages(shell),
+        dialogs(shell),
+        commandBar(shell),
+        tray(shell),
+        clock(clock),
+        bitmaps(bitmaps),
+        settings(settings),
+        serialPorts(serialPorts) {}
+
+  Window& window;
+  UiQueue& uiQueue;
+  Messages& messages;
+  Dialogs& dialogs;
+  CommandBar& commandBar;
+  Tray& tray;
   Clock& clock;
   BitmapSource& bitmaps;
   SettingsStore& settings;

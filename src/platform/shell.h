@@ -1,6 +1,8 @@
-// The window system as the application sees it: the main window, its message boxes,
-// file dialogs, command bar, tray icon and About box. One implementation is the Qt
-// front-end; the tests drive a scripted one.
+// The window system as the application sees it, one small interface per role: the main
+// window, the UI thread's queue, message boxes, dialogs, the command bar and the tray
+// icon. The Qt front-end implements them all; a console front-end only those a console
+// has. No name here is one that <windows.h> turns into a macro (MessageBox,
+// SetWindowText, ...).
 #pragma once
 
 #include <cstdint>
@@ -46,40 +48,71 @@ struct TrayIconRequest {
   std::string tip;               // "Kelvane "
 };
 
-class Shell {
+// The frame window.
+class Window {
  public:
-  virtual ~Shell() = default;
-
-  // The frame window: created visible with `title`; paints and commands go to `handlers`.
+  virtual ~Window() = default;
+  // Created visible with `title`; paints and commands go to `handlers`.
   virtual bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) = 0;
-  virtual void SetWindowText(const std::string& title) = 0;
+  // The title bar, which is the program's status line.
+  virtual void SetTitle(const std::string& title) = 0;
   // InvalidateRect without erasing, then UpdateWindow: the paint handler has run when
   // this returns. UI thread only.
   virtual void RepaintNow() = 0;
   // Show the window, paint it at once (as RepaintNow), make it the foreground window.
   virtual void BringToFront() = 0;
   // WM_CLOSE, synchronously.
-  virtual void CloseWindow() = 0;
+  virtual void Close() = 0;
+  // The window around the picture (menu bar, tool bar, title where the desktop allows) and
+  // its boxes in dark colours for the Night theme, or in the desktop's own.
+  virtual void SetDarkPalette(bool dark) = 0;
+};
+
+// The UI thread's queue.
+class UiQueue {
+ public:
+  virtual ~UiQueue() = default;
   // Runs `task` on the UI thread, after the current message; callable from any thread.
   virtual void PostToUiThread(std::function<void()> task) = 0;
+};
 
-  // A modal message box owned by the main window.
-  virtual MessageResult MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) = 0;
+// Notices, failures and questions: a modal message box owned by the main window.
+class Messages {
+ public:
+  virtual ~Messages() = default;
+  virtual MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) = 0;
+};
+
+// The file dialog and the About box (dialog 201), both modal.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
+  // Returns the dialog's result.
+  virtual int RunAboutBox() = 0;
+};
 
-  // The command bar: the menu bar of menu 200 and the toolbar buttons of toolbar 200.
+// The command bar: the menu bar of menu 200 and the toolbar buttons of toolbar 200.
+class CommandBar {
+ public:
+  virtual ~CommandBar() = default;
   virtual bool CreateCommandBar() = 0;
   virtual void ClearCommandBar() = 0;
   virtual void InsertMenuBar(const std::vector<res::MenuItem>& menu) = 0;
   virtual void CheckMenuItem(unsigned command, bool checked) = 0;
   virtual void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) = 0;
+};
 
-  // The notification-area icon: false when the shell refuses.
+// The notification-area icon.
+class Tray {
+ public:
+  virtual ~Tray() = default;
+  // False when the shell refuses.
   virtual bool AddTrayIcon(const TrayIconRequest& request) = 0;
   virtual bool RemoveTrayIcon(unsigned id) = 0;
-
-  // The About box (dialog 201), modal; returns the dialog's result.
-  virtual int RunAboutBox() = 0;
 };
+
+// A desktop shell has every role.
+class Shell : public Window, public UiQueue, public Messages, public Dialogs, public CommandBar, public Tray {};
 
 }  // namespace platform

@@ -1,14 +1,8 @@
-// The box's command sentences: commands 120 and 176 and the G sentence, all through the
-// one write routine with its acknowledgement rule.
 #include "serial/box_commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include "app/main_frame.h"
-#include "platform/c_locale.h"
 
 namespace serial {
 namespace {
@@ -23,15 +17,15 @@ constexpr auto kDrainTime = 1s;
 constexpr auto kReplyTime = 2s;
 constexpr int kReplyLength = 6;
 
-bool IsGoodReply(const std::uint8_t* reply, const std::uint8_t* data) {
-  return (reply[0] == '#' && reply[1] == '#') || std::memcmp(reply, data + 3, 4) == 0;
+bool IsGoodReply(const std::uint8_t* reply, std::span<const std::uint8_t> sent) {
+  if (reply[0] == '#' && reply[1] == '#') return true;
+  // A command too short to be repeated is acknowledged by "##" alone.
+  return sent.size() >= 7 && std::memcmp(reply, sent.data() + 3, 4) == 0;
 }
 
 }  // namespace
 
-int SendBoxCommand(platform::SerialDevice& port, const std::uint8_t* data, int length, bool awaitReply) {
-  if (length < 0) return EINVAL;
-
+int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> bytes, bool awaitReply) {
   if (awaitReply) {
     // Bytes already queued would be taken for the reply.
     const auto until = Clock::now() + kDrainTime;
@@ -44,41 +38,14 @@ int SendBoxCommand(platform::SerialDevice& port, const std::uint8_t* data, int l
   const int queued = std::max(port.QueuedOut(), 0);
   if (!port.WaitForOutput(1, Clock::now() + kDrainTime + kPerByte * queued) && port.QueuedOut() >= 0) return 1;
 
-  if (const int error = port.Write(data, static_cast<std::size_t>(length)); error != 0) return error;
+  if (const int error = port.Write(bytes.data(), bytes.size()); error != 0) return error;
   if (!awaitReply) return 0;
 
-  const auto until = Clock::now() + kReplyTime + kPerByte * (length + kReplyLength);
+  const auto until = Clock::now() + kReplyTime + kPerByte * (std::ssize(bytes) + kReplyLength);
   if (port.WaitForInput(kReplyLength, until) != platform::SerialDevice::WaitResult::Ready) return 1;
   std::uint8_t reply[kReplyLength];
   if (port.Read(reply, sizeof reply) != kReplyLength) return 1;
-  return IsGoodReply(reply, data) ? 0 : 1;
+  return IsGoodReply(reply, bytes) ? 0 : 1;
 }
 
 }  // namespace serial
-
-int CMainFrame::SendBoxCommand(const std::uint8_t* data, int length, bool awaitReply) {
-  return m_hPort ? serial::SendBoxCommand(*m_hPort, data, length, awaitReply) : EBADF;
-}
-
-void CMainFrame::SendBoxSentence(const char* sentence) {
-  const int result = SendBoxCommand(reinterpret_cast<const std::uint8_t*>(sentence), 8, false);
-  if (result != 0) ShowMessage(platform::FormatC("Unable to write to serial port: code =%d", result), "Error");
-}
-
-void CMainFrame::OnBoxCommandN() {
-  if (!m_bConnected) return;
-  SendBoxSentence("$PQRVC,N");
-  m_bRedrawBackground = true;
-  RepaintWindow();
-}
-
-void CMainFrame::OnBoxCommandS() {
-  if (!m_bConnected) return;
-  SendBoxSentence("$PQRVC,S");
-  m_bRedrawBackground = true;
-  RepaintWindow();
-}
-
-void CMainFrame::SendBoxCommandG() {
-  if (m_bConnected) SendBoxSentence("$PQRVC,G");
-}

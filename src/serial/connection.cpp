@@ -1,11 +1,8 @@
-// CONNECT (command 143): opening and closing the serial port, and the UI thread's part of
-// each received block.
+#include "serial/connection.h"
+
 #include <chrono>
 
-#include "app/main_frame.h"
-#include "serial/box_status.h"
-#include "serial/reader_thread.h"
-
+namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
@@ -15,77 +12,28 @@ constexpr platform::SerialTimeouts kLineTimeouts{0ms, 0ms, 10ms, 1000ms};
 
 }  // namespace
 
-void CMainFrame::OnConnect() {
-  bool checked = false;
-  if (m_bConnected) {
-    ShowMessage(" port failed initalized", "Status");
-    ClosePort();
-    BlankGrid();
-    m_bConnected = false;
-    platform_.shell.SetWindowText("KELVANE: disconnected");
-    m_bRedrawBackground = true;
-  } else if (!OpenPort(m_strPortName)) {
-    ShowMessage("Unable to Initialize  the port", "Error");
-    m_bConnected = false;
-    m_bRedrawBackground = true;
-  } else {
-    m_bConnected = true;
-    SendBoxCommandG();
-    platform_.shell.SetWindowText(m_strBoxStatus + "connected");
-    m_bRedrawBackground = true;
-    checked = true;
-  }
-  platform_.shell.CheckMenuItem(res::kCmdConnect, checked);
-  RepaintWindow();
-}
-
-bool CMainFrame::OpenPort(const std::string& name) {
-  const auto fail = [this](const char* message) {
-    ShowMessage(message, "Error");
-    return false;
-  };
+Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
+                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock) {
+  const auto fail = [](const char* message) { return Connection{nullptr, nullptr, message}; };
   // From the open on, every failure closes the port again as `port` goes: left open, it
   // would refuse every later CONNECT.
-  std::unique_ptr<platform::SerialDevice> port = platform_.serialPorts.Open(platform_.settings.PortDevicePath(name));
+  std::unique_ptr<platform::SerialDevice> port = ports.Open(devicePath);
   if (!port) return fail("Unable to open the port");
-  if (!port->Configure(m_nBaudRate)) return fail("Unable to configure the serial port");
+  if (!port->Configure(baudRate)) return fail("Unable to configure the serial port");
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<serial::ReaderThread>(*port, platform_.shell,
-                                                       [this](const std::string& block) { TakeBlock(block); });
-  switch (reader->Start(m_bPortBusy != 0)) {
-    case serial::ReaderThread::StartResult::NoThread:
+  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, std::move(onBlock));
+  switch (reader->Start(portBusy)) {
+    case ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");
-    case serial::ReaderThread::StartResult::NoPriority:
-      // Ended before the message, whose loop would let its blocks in.
-      reader.reset();
+    case ReaderThread::StartResult::NoPriority:
+      // The reader ends here, before the caller's message, whose loop would let its blocks in.
       return fail("Unable to set thread priority");
-    case serial::ReaderThread::StartResult::Running:
+    case ReaderThread::StartResult::Running:
       break;
   }
-  // An earlier reader, if any, ends before its port is replaced.
-  m_hReadThread = std::move(reader);
-  m_hPort = std::move(port);
-  return true;
+  return Connection{std::move(port), std::move(reader), nullptr};
 }
 
-bool CMainFrame::ClosePort() {
-  if (!m_hPort) return false;
-  // The reader ends before its port goes.
-  m_hReadThread.reset();
-  m_hPort.reset();
-  return true;
-}
-
-void CMainFrame::TakeBlock(const std::string& block) {
-  serial::UpdateBoxStatus(block, m_strBoxStatus);
-  DecodeBlock(block);
-  m_bRedrawBackground = false;
-  RepaintWindow();
-  CaptureTrigger();
-}
-
-void CMainFrame::ShowMessage(const std::string& text, const std::string& caption) {
-  platform_.shell.MessageBox(text, caption, platform::MessageButtons::Ok);
-}
+}  // namespace serial

@@ -17,7 +17,7 @@ using platform::SerialDevice;
 
 // What the reader thread and the UI thread share: the hand-off of one block at a time.
 struct ReaderThread::Link {
-  Link(platform::Shell& shell, BlockHandler onBlock) : shell(shell), onBlock(std::move(onBlock)) {}
+  Link(platform::UiQueue& uiQueue, BlockHandler onBlock) : uiQueue(uiQueue), onBlock(std::move(onBlock)) {}
 
   // Reader thread: posts `block` to the UI thread and waits until it has been dealt
   // with. False when the reader is to end.
@@ -27,7 +27,7 @@ struct ReaderThread::Link {
       if (stopping) return false;
       blockPending = true;
     }
-    shell.PostToUiThread([self, block = std::move(block)] { self->Deliver(block); });
+    uiQueue.PostToUiThread([self, block = std::move(block)] { self->Deliver(block); });
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return !blockPending || stopping; });
     return !stopping;
@@ -53,7 +53,7 @@ struct ReaderThread::Link {
     changed.notify_all();
   }
 
-  platform::Shell& shell;
+  platform::UiQueue& uiQueue;
   const BlockHandler onBlock;
   bool active = true;  // UI thread only
   std::atomic<bool> running{true};
@@ -95,8 +95,8 @@ unsigned ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, Seria
 
 }  // namespace
 
-ReaderThread::ReaderThread(SerialDevice& port, platform::Shell& shell, BlockHandler onBlock)
-    : port_(port), link_(std::make_shared<Link>(shell, std::move(onBlock))) {}
+ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock)
+    : port_(port), link_(std::make_shared<Link>(uiQueue, std::move(onBlock))) {}
 
 ReaderThread::~ReaderThread() {
   Stop();

@@ -23,7 +23,7 @@ class ReaderThread {
   using BlockHandler = std::function<void(const std::string& block)>;
   enum class StartResult { Running, NoThread, NoPriority };
 
-  ReaderThread(platform::SerialDevice& port, platform::Shell& shell, BlockHandler onBlock);
+  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock);
   // Stops the thread.
   ~ReaderThread();
   ReaderThread(const ReaderThread&) = delete;

@@ -58,9 +58,9 @@ TEST_F(CommandBarTest, ToolbarCarriesItsThreeButtonsWithTheImagesOfBitmap200) {
   ASSERT_NE(shell.toolbarImages, nullptr);
   EXPECT_EQ(shell.toolbarImages->width(), 48);
   EXPECT_EQ(shell.toolbarImages->height(), 16);
-  EXPECT_EQ(res::LoadString(120), "Moves to the next display page on the Vantrelo box");
-  EXPECT_EQ(res::LoadString(176), "Sets the current display");
-  EXPECT_EQ(res::LoadString(164), "Start Recording Now");
+  EXPECT_EQ(res::StringText(120), "Moves to the next display page on the Vantrelo box");
+  EXPECT_EQ(res::StringText(176), "Sets the current display");
+  EXPECT_EQ(res::StringText(164), "Start Recording Now");
 }
 
 struct MarksAfter {

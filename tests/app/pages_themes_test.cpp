@@ -186,4 +186,39 @@ TEST_F(PagesThemesTest, ThemeWhoseBackgroundFailsKeepsTheFileBackgroundOnScreen)
   EXPECT_EQ(f.m_nDisplayType, 0);
 }
 
+// The window around the picture is dark exactly while the record's theme is Night.
+struct PaletteAfter {
+  const char* stored;  // the settings file's [General] lines
+  std::vector<unsigned> commands;
+  std::set<int> refused;  // resources that do not load
+  bool dark;
+};
+
+void PrintTo(const PaletteAfter& p, std::ostream* os) {
+  *os << "stored " << p.stored << " after";
+  for (unsigned command : p.commands) *os << " " << command;
+}
+
+class DarkPaletteTest : public test::FrameTest, public ::testing::WithParamInterface<PaletteAfter> {};
+
+TEST_P(DarkPaletteTest, TheWindowIsDarkWhileTheThemeIsNight) {
+  WriteSettingsFile(std::string("[General]\n") + GetParam().stored);
+  Start();
+  bitmaps.refusedResources = GetParam().refused;
+  for (unsigned command : GetParam().commands) shell.SendCommand(command);
+  EXPECT_EQ(shell.darkPalette, GetParam().dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, DarkPaletteTest,
+    ::testing::Values(PaletteAfter{"", {}, {}, false}, PaletteAfter{"", {res::kCmdDisplayNight}, {}, true},
+                      PaletteAfter{"", {res::kCmdDisplayNight, res::kCmdDisplayDay}, {}, false},
+                      PaletteAfter{"DisplayType=1\n", {}, {}, true},
+                      // Neither theme: the desktop's colours, as for the file bitmaps' artwork.
+                      PaletteAfter{"DisplayType=2\n", {}, {}, false},
+                      // Other commands rebuild the bar and keep the theme's colours.
+                      PaletteAfter{"DisplayType=1\n", {res::kCmdBaud2400, res::kCmdPageMtwDbt}, {}, true},
+                      // A Day that fails leaves Night, and its colours, in place.
+                      PaletteAfter{"DisplayType=1\n", {res::kCmdDisplayDay}, {res::kBmpDayGlyphs}, true}));
+
 }  // namespace

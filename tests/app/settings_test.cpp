@@ -8,6 +8,7 @@
 
 #include "resources.h"
 #include "support/frame_fixture.h"
+#include "support/refused_syscalls.h"
 
 namespace {
 
@@ -228,12 +229,14 @@ TEST_F(SettingsTest, SettingsFolderThatCannotBeCreatedGivesDefaultsAndSilence) {
   EXPECT_EQ(ReadFile((configHome.path() / "Brasolt Marine").string()), "not a folder");
 }
 
+// The permission tests run on a thread that heeds permissions, so that they hold for root too.
 TEST_F(SettingsTest, ReadOnlySettingsFolderGivesDefaultsAndSilence) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the regular-file case covers it";
   ASSERT_EQ(chmod(configHome.path().c_str(), 0500), 0);
-  CMainFrame& f = Start();
-  ExpectDefaults(f);
-  shell.SendCommand(res::kCmdExit);
+  ASSERT_TRUE(test::RunHeedingFilePermissions([this] {
+    CMainFrame& f = Start();
+    ExpectDefaults(f);
+    shell.SendCommand(res::kCmdExit);
+  }));
   EXPECT_TRUE(shell.messages.empty());
   EXPECT_TRUE(shell.windowClosed);
   EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
@@ -241,12 +244,13 @@ TEST_F(SettingsTest, ReadOnlySettingsFolderGivesDefaultsAndSilence) {
 }
 
 TEST_F(SettingsTest, UnreadableSettingsFileGivesDefaultsAndSilence) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
   WriteSettingsFile("[General]\nBaudRate=2400\n");
   ASSERT_EQ(chmod(SettingsFilePath().c_str(), 0), 0);
-  CMainFrame& f = Start();
-  ExpectDefaults(f);
-  shell.SendCommand(res::kCmdExit);
+  ASSERT_TRUE(test::RunHeedingFilePermissions([this] {
+    CMainFrame& f = Start();
+    ExpectDefaults(f);
+    shell.SendCommand(res::kCmdExit);
+  }));
   EXPECT_TRUE(shell.messages.empty());
   chmod(SettingsFilePath().c_str(), 0600);
 }

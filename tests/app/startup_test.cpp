@@ -5,6 +5,8 @@
 
 namespace {
 
+using decode::DefaultPageKeys;
+
 class StartupTest : public test::FrameTest {};
 
 TEST_F(StartupTest, RecordAfterStartUp) {

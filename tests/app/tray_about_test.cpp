@@ -44,7 +44,7 @@ TEST_F(TrayAboutTest, TapOnTheIconBringsTheWindowForwardAndPaintsItInFull) {
   f.m_bRedrawBackground = false;
   shell.screen().setPixel(0, 0, kMarker);  // covered by another program
   const int repaintsBefore = shell.repaints;
-  shell.SendMessage(res::kTrayNotifyMessage, 121, res::kWmLButtonDown);
+  shell.SendWindowMessage(res::kTrayNotifyMessage, 121, res::kWmLButtonDown);
   EXPECT_EQ(shell.bringToFrontCount, 1);
   EXPECT_EQ(shell.repaints, repaintsBefore + 1);
   EXPECT_EQ(shell.screen().pixel(0, 0), f.m_hBackground->pixel(0, 0));
@@ -58,7 +58,7 @@ TEST_F(TrayAboutTest, OtherEventsOnTheIconDoNothing) {
   for (std::intptr_t event : {std::intptr_t{res::kWmLButtonUp}, std::intptr_t{0x0200}, std::intptr_t{0x0203},
                               std::intptr_t{0x0204}, std::intptr_t{0}}) {
     f.m_bRedrawBackground = false;
-    shell.SendMessage(res::kTrayNotifyMessage, 121, event);
+    shell.SendWindowMessage(res::kTrayNotifyMessage, 121, event);
     EXPECT_FALSE(f.m_bRedrawBackground) << event;
   }
   EXPECT_EQ(shell.bringToFrontCount, 0);

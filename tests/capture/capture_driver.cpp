@@ -10,20 +10,21 @@
 #include <thread>
 
 #include "app/kelvane_app.h"
+#include "platform/file_size_signal.h"
 #include "support/headless_platform.h"
 
 namespace {
 
 class ReportingShell final : public test::ScriptedShell {
  public:
-  void SetWindowText(const std::string& newTitle) override {
-    ScriptedShell::SetWindowText(newTitle);
+  void SetTitle(const std::string& newTitle) override {
+    ScriptedShell::SetTitle(newTitle);
     Report("TITLE " + newTitle);
   }
-  platform::MessageResult MessageBox(const std::string& text, const std::string& caption,
-                                     platform::MessageButtons buttons) override {
+  platform::MessageResult ShowMessage(const std::string& text, const std::string& caption,
+                                      platform::MessageButtons buttons) override {
     Report("MESSAGE " + caption + ": " + text);
-    return ScriptedShell::MessageBox(text, caption, buttons);
+    return ScriptedShell::ShowMessage(text, caption, buttons);
   }
 
  private:
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: kelvane-capture-driver DEVICE LOG INTERVAL [BAUD]\n", stderr);
     return 2;
   }
+  platform::IgnoreFileSizeSignal();  // as the program does
   ReportingShell shell;
   platform::SystemClock clock;
   platform::ResourceBitmapSource bitmaps;

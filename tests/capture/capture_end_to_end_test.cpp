@@ -2,7 +2,9 @@
 // whose sentences it knows, and with the simulated box streaming as a real one does.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "capture_log.h"
 #include "serial/serial_frame_fixture.h"
@@ -228,6 +230,35 @@ TEST_F(CaptureProcessTest, KilledWhileRecordingFromTheSimulatedBox) {
       EXPECT_TRUE(field.empty() || IsWholeSentence(field)) << field;
     }
   }
+}
+
+// Under a file size limit the record that crosses it fails with "Error Writing to file" and
+// is taken out again; the program goes on. The test itself does not ignore SIGXFSZ, so the
+// driver ignores it only because it does so at start-up.
+TEST_F(CaptureProcessTest, AFileSizeLimitStopsTheRecordingWithAnErrorAndWholeRecords) {
+  if (!std::filesystem::exists(kDriver)) GTEST_SKIP() << "no driver";
+  ASSERT_FALSE(test::IgnoresSignal(getpid(), SIGXFSZ));
+  test::PtyPeer box;
+  test::ChildProcess driver({kDriver, box.devicePath(), logPath, "0", "19200"}, {}, work.path());
+  ASSERT_TRUE(RecordUntil(driver, box, 2));
+  const std::size_t whole = std::filesystem::file_size(logPath);
+  // The third record goes past the limit in its middle.
+  const rlimit limit{whole + 30, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(driver.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  ASSERT_TRUE(box.Send(NumberedBlock(2)));
+  std::vector<std::string> lines;
+  while (auto line = driver.ReadLine(10s)) {
+    lines.push_back(*line);
+    if (line->rfind("MESSAGE", 0) == 0) break;
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"MESSAGE Error: Error Writing to file"});
+  EXPECT_EQ(RecordsAfterStamp(), Expected(2));
+  EXPECT_EQ(std::filesystem::file_size(logPath), whole);
+
+  driver.CloseInput();
+  const std::optional<int> status = driver.Wait(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 TEST_F(CaptureProcessTest, ShutDownWhileRecordingClosesTheLog) {

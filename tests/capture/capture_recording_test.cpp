@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +12,7 @@
 
 #include "capture_log.h"
 #include "support/frame_fixture.h"
+#include "support/refused_syscalls.h"
 
 namespace {
 
@@ -288,6 +291,37 @@ TEST_F(CaptureTest, WriteErrorStopsTheRecording) {
   EXPECT_TRUE(f.m_bRecording);
   BlockAt(kExampleTime + 10);
   EXPECT_EQ(LogLines(logPath), std::vector<std::string>{"20070315083015,00000000,"});
+}
+
+// The kernel refuses close(): stopping reports it, and the recording is over all the same.
+TEST_F(CaptureTest, ALogThatCannotBeClosedAtTheStopIsReported) {
+  CMainFrame& f = StartConnected();
+  Record();
+  BlockAt(kExampleTime);
+  f.m_strBoxStatus = "AUTO";
+  if (!test::RunRefusingSyscalls({SYS_close}, EIO, [this] { Record(); })) GTEST_SKIP() << "no seccomp filters here";
+  EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"Could not Close File", "Error", MessageButtons::Ok}}));
+  EXPECT_FALSE(f.m_bRecording);
+  EXPECT_EQ(f.m_pCaptureFile, nullptr);
+  EXPECT_EQ(f.m_nCaptureCount, 0);
+  EXPECT_EQ(shell.title, "AUTO");
+  EXPECT_EQ(LogLines(logPath), std::vector<std::string>{"20070315083005,00000000,"});
+}
+
+TEST_F(CaptureTest, AWriteErrorOnALogThatCannotBeClosedReportsBoth) {
+  CMainFrame& f = StartConnected();
+  f.m_strCapturePath = "/dev/full";
+  Record();
+  ASSERT_TRUE(f.m_bRecording);
+  if (!test::RunRefusingSyscalls({SYS_close}, EIO, [this] { BlockAt(kExampleTime); })) {
+    GTEST_SKIP() << "no seccomp filters here";
+  }
+  EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"Error Writing to file", "Error", MessageButtons::Ok},
+                                                        {"Could not Close File", "Error", MessageButtons::Ok}}));
+  EXPECT_FALSE(f.m_bRecording);
+  EXPECT_EQ(f.m_pCaptureFile, nullptr);
+  EXPECT_EQ(shell.title, "RECORDING...");
+  EXPECT_EQ(f.m_nCaptureCount, 0);
 }
 
 // A record that only partly fits (the file size limit is reached in the middle of it) is

@@ -1,6 +1,8 @@
 // SIGTERM and SIGINT while recording, on the real Qt window: the window closes, the main
 // window object goes, and the log is closed with every record in it.
+#include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <csignal>
 
 #include "capture_log.h"
@@ -41,7 +43,7 @@ TEST_F(TerminationSignalsQtTest, ASignalWhileRecordingClosesTheWindowAndTheLog) 
     PostBlock();
     ASSERT_TRUE(ProcessEventsUntil([&] { return f.m_nCaptureCount == 2; }));
 
-    platform::TerminationSignals onSignal([this] { shell.CloseWindow(); });
+    platform::TerminationSignals onSignal([this] { shell.Close(); });
     std::raise(signal);
     ASSERT_TRUE(ProcessEventsUntil([this] { return frame == nullptr; }));
     EXPECT_FALSE(test::FileIsOpen(logPath));
@@ -54,7 +56,7 @@ TEST_F(TerminationSignalsQtTest, ASignalWhileRecordingClosesTheWindowAndTheLog) 
 TEST_F(TerminationSignalsQtTest, ASignalDuringAWriteErrorWaitsForTheMessage) {
   StartRecordingInto("/dev/full");
   ASSERT_TRUE(frame->m_bRecording);
-  platform::TerminationSignals onSignal([this] { shell.CloseWindow(); });
+  platform::TerminationSignals onSignal([this] { shell.Close(); });
   bool frameLivedOn = false;
   test::WhenModal<QMessageBox>([&](QMessageBox* box) {
     EXPECT_EQ(box->text().toStdString(), "Error Writing to file");
@@ -67,6 +69,51 @@ TEST_F(TerminationSignalsQtTest, ASignalDuringAWriteErrorWaitsForTheMessage) {
   ASSERT_TRUE(ProcessEventsUntil([this] { return frame == nullptr; }, 10000));
   EXPECT_TRUE(frameLivedOn);
   EXPECT_FALSE(test::FileIsOpen("/dev/full"));
+}
+
+// Whatever box is open, a signal closes it with the window: the handler that showed it
+// returns, shows nothing more, and the program ends with the log closed on whole records.
+TEST_F(TerminationSignalsQtTest, ASignalClosesTheOpenBoxAndEndsTheProgram) {
+  struct Case {
+    unsigned command;
+    const char* box;  // the class of the box the command opens
+  };
+  // SAVE's file dialog, when cancelled, is followed by two message boxes of its own.
+  for (const Case& c : {Case{res::kCmdAbout, "platform::CAboutDlg"}, Case{res::kIdOk, "QMessageBox"},
+                        Case{res::kCmdSave, "QFileDialog"}}) {
+    SCOPED_TRACE(c.box);
+    CMainFrame& f = StartRecordingInto(logPath);
+    PostBlock();
+    PostBlock();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return f.m_nCaptureCount == 2; }));
+
+    platform::TerminationSignals onSignal([this] { shell.Close(); });
+    // A box the signal left open would wait for a click for ever: close it, and any box
+    // after it, once the wait is past its bound, and fail.
+    bool leftOpen = false;
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        leftOpen = true;
+        box->close();
+      }
+    });
+    rescue.start(2000);
+    std::string opened;
+    test::WhenModal<QDialog>([&](QDialog* box) {
+      opened = box->metaObject()->className();
+      std::raise(SIGTERM);
+    });
+    // As the window sends a command: the box runs inside the shell's dispatch.
+    shell.PostToUiThread([this, command = c.command] { frame->OnCommand(command); });
+    ASSERT_TRUE(ProcessEventsUntil([this] { return frame == nullptr; }, 5000)) << "still open: " << opened;
+    EXPECT_EQ(opened, c.box);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible()) << window;
+    EXPECT_FALSE(test::FileIsOpen(logPath));
+    EXPECT_EQ(test::LogLines(logPath).size(), 2u);
+  }
 }
 
 }  // namespace

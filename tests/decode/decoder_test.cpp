@@ -12,6 +12,7 @@
 namespace {
 
 using namespace std::string_literals;
+using decode::DefaultPageKeys;
 using test::NmeaSentence;
 using test::RowText;
 
@@ -42,7 +43,7 @@ class DecoderTest : public test::FrameTest {
   }
   void Decode(int page, const std::string& block) {
     frame->m_nPage = page;
-    EXPECT_TRUE(frame->DecodeBlock(block));
+    frame->DecodeBlock(block);
   }
   // Rows not named must be as BlankGrid left them.
   void ExpectRows(const std::map<int, std::string>& rows) {
@@ -203,13 +204,16 @@ TEST_F(DecoderTest, FahrenheitAsCConvertsAndFormats) {
   const struct {
     std::string field, fahrenheit;
   } cases[] = {
-      {"23.5", " 74.3"},        {"0.75", " 33.3"},  // 33.4 without the single-precision steps
-      {"-40", "-40.0"},         {"", " 32.0"},          {"-", " 32.0"},      {"+5", " 41.0"},   {" 37", " 98.6"},
-      {"12abc", " 53.6"},       {"1e2", "212.0"},       {"2.5E-1", " 32.5"}, {"1e", " 33.8"},   {"1e-50", " 32.0"},
+      {"23.5", " 74.3"},      {"0.75", " 33.3"},  // 33.4 without the single-precision steps
+      {"12.75", " 55.0"},                         // 54.9 with the arithmetic in single precision
+      {"-40", "-40.0"},       {"", " 32.0"},     {"-", " 32.0"},      {"+5", " 41.0"},          {" 37", " 98.6"},
+      {"12abc", " 53.6"},     {"1e2", "212.0"},  {"2.5E-1", " 32.5"}, {"1e", " 33.8"},          {"1e-50", " 32.0"},
       {"1e40", "  inf"},  // beyond single precision
-      {"inf", "  inf"},         {"-INFINITY", " -inf"}, {"nan", "  nan"},    {"0x10", " 60.8"}, {"0x1.8p1", " 37.4"},
-      {"23.50000000", " 74.3"},  // 11 characters
-      {"23.500000000", ""},      // too long to be a reading: no value
+      {"inf", " 32.0"},   // decimal only, as the box sends: strtod's other forms end at their first letter
+      {"-INFINITY", " 32.0"}, {"nan", " 32.0"},  {"0x10", " 32.0"},   {"0x1.8p1", " 32.0"},     {"0x1A", " 32.0"},
+      {".5", " 32.9"},        {"-.5", " 31.1"},  {"5.", " 41.0"},     {"1e+2", "212.0"},        {"1.5e-", " 34.7"},
+      {".", " 32.0"},         {"+-5", " 32.0"},  {"e5", " 32.0"},     {"23.50000000", " 74.3"},  // 11 characters
+      {"23.500000000", ""},  // too long to be a reading: no value
   };
   // No default page decodes "$SDMTW,"; page 0 gets the key here.
   frame->m_strPageKey[0][0] = "$SDMTW,";
@@ -230,6 +234,7 @@ TEST_F(DecoderTest, PositionDegreesMinutesAndSeconds) {
       {"4916.45", "N_49.16_.27"},
       {"4916.9999", "N_49.16_.60"},
       {"4916.525", "N_49.16_.31"},  // .32 without the single-precision steps
+      {"4916.075", "N_49.16_.04"},  // .05 with the product in double precision
       {"916.45", "N__9.16_.27"},
       {"0916.45", "N_09.16_.27"},
       {"4916", "N---.294960"},  // no ".": the whole coordinate counts as the fraction

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using decode::HexDigitValue;
+
 TEST(HexDigitValue, UpperCaseDigitsOnly) {
   const struct {
     std::string text;

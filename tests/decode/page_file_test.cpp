@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,10 +11,12 @@
 #include "support/frame_fixture.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
+#include "support/refused_syscalls.h"
 
 namespace {
 
 using namespace std::string_literals;
+using decode::DefaultPageKeys;
 
 constexpr char kPageFile[] = "Kelvane_Page_File.txt";
 
@@ -107,6 +111,15 @@ TEST_F(PageFileTest, ReadErrorIsReportedAndNoDefaultsLoaded) {
   EXPECT_EQ(Pages(), (std::array<std::string, 5>{}));
 }
 
+TEST_F(PageFileTest, AFileThatCannotBeClosedAfterAReadErrorIsReportedToo) {
+  std::filesystem::create_directory(dir.path() / kPageFile);
+  if (!test::RunRefusingSyscalls({SYS_close}, EIO, [this] { Start(); })) GTEST_SKIP() << "no seccomp filters here";
+  const std::vector<test::MessageRecord> expected = {{"Error Reading from file", "Error", platform::MessageButtons::Ok},
+                                                     {"Could not Close File", "Error", platform::MessageButtons::Ok}};
+  EXPECT_EQ(shell.messages, expected);
+  EXPECT_EQ(Pages(), (std::array<std::string, 5>{}));
+}
+
 TEST_F(PageFileTest, PageFileKeysDecodeNothing) {
   WritePageFile("0,1,2,3,\n0,1,\n");
   Start();
@@ -116,7 +129,7 @@ TEST_F(PageFileTest, PageFileKeysDecodeNothing) {
   for (int page = 0; page < CMainFrame::kPages; ++page) {
     frame->m_nPage = page;
     frame->m_strCaptureValue[0] = "old";
-    EXPECT_TRUE(frame->DecodeBlock(block));
+    frame->DecodeBlock(block);
     EXPECT_EQ(frame->m_strCaptureValue[0], "") << "page " << page;
   }
   for (int row = 0; row < CMainFrame::kGridRows; ++row) EXPECT_EQ(test::RowText(*frame, row), "-----------");

@@ -99,7 +99,7 @@ TEST_F(GridTest, BlankGridDashesEveryCellAndAsksForTheBackground) {
   Mark(0);
   frame->m_bRedrawBackground = false;
   const int repaints = shell.repaints;
-  EXPECT_TRUE(frame->BlankGrid());
+  frame->BlankGrid();
   for (int r = 0; r < CMainFrame::kGridRows; ++r) EXPECT_EQ(RowText(*frame, r), "-----------");
   EXPECT_EQ(shell.repaints, repaints + 1);
   EXPECT_TRUE(frame->m_bRedrawBackground);

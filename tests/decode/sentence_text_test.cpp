@@ -7,6 +7,8 @@
 namespace {
 
 using namespace std::string_literals;
+using decode::Sentence;
+using decode::SentenceText;
 using Pos = SentenceText::Pos;
 
 TEST(SentenceText, Find) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "support/frame_fixture.h"
@@ -89,6 +90,23 @@ TEST_F(RendererTest, OffsetsAreTakenAsStored) {
     frame->m_nGrid[3][5] = c.offset;
     frame->RepaintWindow();
     ExpectTile(3, 5, c.offset);
+  }
+}
+
+TEST_F(RendererTest, EveryOffsetOutsideTheStripShowsAnOpaqueBlackCell) {
+  Start();
+  // The strip is 1320 pixels wide: a tile at -20 or 1320 lies just outside it.
+  const int offsets[] = {INT_MIN, INT_MIN + 1, -1000000, -21, -20, 1320, 1321, 1000000, INT_MAX - 19, INT_MAX};
+  for (const int offset : offsets) {
+    SCOPED_TRACE(offset);
+    SetGrid([](int, int) { return 20; });
+    frame->m_nGrid[4][5] = offset;
+    frame->RepaintWindow();
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(shell.screen().pixel(10 + 20 * 5 + x, 5 + 30 * 4 + y), 0xFF000000u);
+    }
+    ExpectTile(4, 4, 20);
+    ExpectTile(4, 6, 20);
   }
 }
 

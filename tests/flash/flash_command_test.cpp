@@ -87,10 +87,12 @@ class FlashCommandTest : public test::FrameTest {
     shell.AnswerQuestions(answers);
     shell.onMessageBox = [this](const test::MessageRecord& m) {
       busyAtEveryMessage &= frame->m_bPortBusy == 1;
-      // The user reads these while the box takes what was sent: the erase's answer, and the
-      // bytes sent before the line changes to the debugger's rate (which a pseudo-terminal
-      // does not carry with them).
-      if (m.text == "Memory Erased? " || m.text == "about to load flash") std::this_thread::sleep_for(100ms);
+      // The user reads these while the box takes what was sent: the erases, and the bytes
+      // sent before the line changes to the debugger's rate (which a pseudo-terminal does
+      // not carry with them).
+      if (m.text == "Memory Erased? " || m.text == "Send Flash Data?" || m.text == "about to load flash") {
+        std::this_thread::sleep_for(100ms);
+      }
     };
     const auto start = std::chrono::steady_clock::now();
     shell.SendCommand(res::kCmdFlash);
@@ -104,6 +106,14 @@ class FlashCommandTest : public test::FrameTest {
   }
   // What the box received after the G sentence of CONNECT, once it has ended.
   static std::string ReceivedByLoad(test::FlashBox& box) {
+    // The box has taken the last bytes once its log has stopped growing for a while.
+    std::size_t logged = box.Received().size();
+    for (int quiet = 0, rounds = 0; quiet < 5 && rounds < 100; ++rounds) {
+      std::this_thread::sleep_for(20ms);
+      const std::size_t now = box.Received().size();
+      quiet = now == logged ? quiet + 1 : 0;
+      logged = now;
+    }
     EXPECT_TRUE(box.process->Stop());
     const std::string received = box.Received();
     EXPECT_EQ(received.substr(0, kG.size()), kG);

@@ -13,7 +13,7 @@ using test::ProcessEventsUntil;
 class CommandBarTest : public test::QtShellTest {
  protected:
   void Build() {
-    CreateWindow();
+    CreateMainWindow();
     ASSERT_TRUE(shell.CreateCommandBar());
     shell.InsertMenuBar(res::MainMenu());
     platform::ResourceBitmapSource resources;
@@ -149,7 +149,7 @@ TEST_F(CommandBarTest, ClearingLeavesAnEmptyBar) {
 }
 
 TEST_F(CommandBarTest, TheUsualKeysReachTheEditCommandsAndHelp) {
-  CreateWindow();
+  CreateMainWindow();
   const auto trigger = [this](QKeySequence::StandardKey key) {
     for (QAction* action : shell.window()->actions()) {
       if (action->shortcuts().contains(QKeySequence(key).isEmpty() ? QKeySequence() : QKeySequence(key))) {

@@ -19,7 +19,7 @@ using test::WhenModal;
 
 class DialogTest : public test::QtShellTest {
  protected:
-  void SetUp() override { CreateWindow(); }
+  void SetUp() override { CreateMainWindow(); }
 };
 
 struct BoxCase {
@@ -56,12 +56,24 @@ TEST_F(DialogTest, MessageBoxesShowTheExactTextCaptionAndButtons) {
       }
     });
     // A text with markup characters stays plain text.
-    EXPECT_EQ(shell.MessageBox("Could not open COM8: <port>", "Error", c.buttons), c.result);
+    EXPECT_EQ(shell.ShowMessage("Could not open COM8: <port>", "Error", c.buttons), c.result);
     EXPECT_EQ(text, "Could not open COM8: <port>");
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(parent, shell.window());
   }
+}
+
+TEST_F(DialogTest, MessageTextsAreOneCharacterPerByte) {
+  QString text, caption;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    text = box->text();
+    caption = box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+  });
+  shell.ShowMessage("Temp\xB0 \xC2\xB0", "Status\xB0", MessageButtons::Ok);
+  EXPECT_EQ(text, QString::fromUtf8("Temp° Â°"));
+  EXPECT_EQ(caption, QString::fromUtf8("Status°"));
 }
 
 TEST(FileFilterTest, TheFilterStringBecomesQtNameFilters) {

@@ -62,7 +62,7 @@ void WhenModal(std::function<void(W*)> act) {
 class QtShellTest : public ::testing::Test {
  protected:
   // A bare window whose handlers record what the shell sends.
-  void CreateWindow() {
+  void CreateMainWindow() {
     shell.CreateFrameWindow("Kelvane", {[this](platform::Canvas& canvas) {
                                           ++paints;
                                           if (paint) paint(canvas);

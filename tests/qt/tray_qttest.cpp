@@ -7,7 +7,7 @@ namespace {
 
 class TrayTest : public test::QtShellTest {
  protected:
-  void SetUp() override { CreateWindow(); }
+  void SetUp() override { CreateMainWindow(); }
   static platform::TrayIconRequest Request() { return {121, 33218, 121, "Kelvane "}; }
 };
 

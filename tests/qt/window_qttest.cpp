@@ -1,7 +1,12 @@
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThread>
+#include <QToolBar>
+#include <QToolTip>
 #include <atomic>
 #include <thread>
 
@@ -64,6 +69,48 @@ TEST_F(WindowTest, ThePictureIsShownPixelExactAtEveryZoom) {
   EXPECT_EQ(shell.screen()->frameBuffer().pixel(3, 3), f.m_hBackground->pixel(3, 3));
 }
 
+// However the window is made larger or smaller (maximised, tiled), the picture shows at
+// the largest whole zoom that fits, centred, each pixel a whole block on a black margin.
+TEST_F(WindowTest, AResizedWindowShowsTheLargestWholeZoomThatFitsCentred) {
+  CMainFrame& f = Start();
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 11; ++c) f.m_nGrid[r][c] = ((r * 7 + c) % 66) * 20;
+  }
+  platform::ScreenWidget& screen = *shell.screen();
+  screen.SetZoom(2);
+  // The window takes the picture at its zoom and the bars that arrived after it.
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return screen.size() == QSize(480, 572) && shell.window()->height() > 572 &&
+           shell.window()->size() == shell.window()->sizeHint();
+  }));
+  const QSize around = shell.window()->size() - screen.size();
+  struct Case {
+    QSize screen;
+    int zoom;
+  };
+  for (const Case& c : {Case{{720, 858}, 3}, Case{{1000, 900}, 3}, Case{{1000, 1300}, 4}, Case{{719, 1000}, 2},
+                        Case{{500, 300}, 1}, Case{{480, 572}, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+    shell.window()->resize(c.screen + around);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return screen.size() == c.screen; })) << screen.size().width();
+    EXPECT_EQ(screen.zoom(), c.zoom);
+    f.RepaintWindow();
+    const QImage shown = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), c.screen);
+    const int z = screen.zoom();
+    const QPoint origin((c.screen.width() - 240 * z) / 2, (c.screen.height() - 286 * z) / 2);
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const int px = x - origin.x();
+        const int py = y - origin.y();
+        const bool inside = px >= 0 && py >= 0 && px < 240 * z && py < 286 * z;
+        const QRgb expected = inside ? screen.frameBuffer().pixel(px / z, py / z) | 0xFF000000u : 0xFF000000u;
+        ASSERT_EQ(shown.pixel(x, y), expected) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(WindowTest, ACellsOnlyPaintKeepsTheRestOfTheWindow) {
   CMainFrame& f = Start();
   shell.screen()->SetZoom(2);
@@ -86,18 +133,23 @@ TEST_F(WindowTest, ACellsOnlyPaintKeepsTheRestOfTheWindow) {
   EXPECT_TRUE(f.m_bRedrawBackground);
 }
 
-TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndAFixedSize) {
+TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
   Start();
   ASSERT_NE(shell.window(), nullptr);
   EXPECT_TRUE(shell.window()->isVisible());
   EXPECT_EQ(shell.window()->windowTitle(), "Kelvane");
-  shell.SetWindowText("RECORDING:12");
+  shell.SetTitle("RECORDING:12");
   EXPECT_EQ(shell.window()->windowTitle(), "RECORDING:12");
   // Texts from the box are one character per byte.
-  shell.SetWindowText(
+  shell.SetTitle(
       std::string("Temp\xB0"
                   "C connected"));
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Temp°C connected"));
+  // Even where two bytes happen to form a UTF-8 character.
+  shell.SetTitle(
+      "\xC2\xB0"
+      "C connected");
+  EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Â°C connected"));
   shell.screen()->SetZoom(2);
   EXPECT_EQ(shell.screen()->size(), QSize(480, 572));
 }
@@ -112,7 +164,7 @@ TEST_F(WindowTest, RepaintNowPaintsAtOnceEvenWhileHidden) {
 
 TEST_F(WindowTest, ClosingTheWindowDestroysTheMainWindowObject) {
   Start();
-  shell.CloseWindow();
+  shell.Close();
   EXPECT_EQ(frame, nullptr);
   EXPECT_FALSE(shell.window()->isVisible());
 }
@@ -123,7 +175,7 @@ TEST_F(WindowTest, AClosedWindowKeepsTheMainWindowObjectUntilTheHandlerReturns) 
   // from under that handler.
   bool aliveAfterClose = false;
   shell.PostToUiThread([&] {
-    shell.CloseWindow();
+    shell.Close();
     aliveAfterClose = frame != nullptr;
   });
   ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));
@@ -186,6 +238,71 @@ TEST_F(ThemeWindowTest, TheDayAndNightCommandsRepaintTheWindowInTheirColours) {
       }
     }
   }
+}
+
+// The brightest and the mean lightness (0 to 255) of what `widget` shows.
+std::pair<int, double> LightnessOf(QWidget& widget) {
+  const QImage shown = widget.grab().toImage();
+  int brightest = 0;
+  double sum = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const int lightness = QColor(shown.pixel(x, y)).lightness();
+      brightest = std::max(brightest, lightness);
+      sum += lightness;
+    }
+  }
+  return {brightest, sum / (shown.width() * shown.height())};
+}
+
+// Night darkens everything around the picture: the menu bar, its menus, the tool bar, the
+// message boxes and the tool tips. Day gives them the desktop's colours back.
+TEST_F(ThemeWindowTest, NightDarkensTheWindowAndItsBoxesAndDayRestoresTheDesktopColours) {
+  const QPalette desktop = QApplication::palette();
+  CMainFrame& f = Start();
+  QMenuBar& menuBar = *shell.window()->menuBar();
+  QToolBar& toolBar = *shell.toolBar();
+  const QImage dayMenuBar = menuBar.grab().toImage();
+  const QImage dayToolBar = toolBar.grab().toImage();
+  // The palettes of everything around the picture, a message box's included.
+  const auto palettes = [&] {
+    QPalette box;
+    test::WhenModal<QMessageBox>([&](QMessageBox* shown) {
+      box = shown->palette();
+      shown->accept();
+    });
+    f.OnCommand(res::kIdOk);
+    QMenu& settingsMenu = *menuBar.actions().at(1)->menu();
+    return std::vector<QPalette>{menuBar.palette(), settingsMenu.palette(), toolBar.palette(), box,
+                                 QToolTip::palette()};
+  };
+
+  f.OnCommand(res::kCmdDisplayNight);
+  for (const QPalette& night : palettes()) {
+    for (const QPalette::ColorRole ground :
+         {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::ToolTipBase}) {
+      EXPECT_LT(night.color(ground).lightness(), 40) << ground;
+    }
+    // Readable, and no brighter than the Night glyphs.
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      EXPECT_GT(night.color(text).lightness(), 80) << text;
+      EXPECT_LT(night.color(text).lightness(), 160) << text;
+    }
+  }
+  // As drawn: the tool bar's own buttons keep their colours, the ground around them is dark.
+  EXPECT_LT(LightnessOf(menuBar).first, 160);
+  EXPECT_LT(LightnessOf(menuBar).second, 40);
+  EXPECT_LT(LightnessOf(toolBar).second, 40);
+
+  f.OnCommand(res::kCmdDisplayDay);
+  for (const QPalette& day : palettes()) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      EXPECT_EQ(day.color(r), desktop.color(r)) << role;
+    }
+  }
+  EXPECT_EQ(menuBar.grab().toImage(), dayMenuBar);
+  EXPECT_EQ(toolBar.grab().toImage(), dayToolBar);
 }
 
 TEST_F(ThemeWindowTest, TheAboutCommandRunsTheAboutBoxOverTheWindow) {

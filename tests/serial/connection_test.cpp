@@ -3,7 +3,6 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/posix/posix_serial.h"
 #include "serial_frame_fixture.h"
@@ -49,6 +48,42 @@ TEST_F(SerialConnectionTest, ConnectOpensTheLineAtTheBaudRateAndSendsTheGSentenc
   const termios line = box->Settings();
   EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B4800));
   EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+}
+
+// Settings commands only store what they show: the open line keeps its port and its speed,
+// and the new port and rate are taken at the next CONNECT that opens a port.
+TEST_F(SerialConnectionTest, SettingsChosenWhileConnectedWaitForTheNextConnect) {
+  test::PtyPeer other;
+  WriteSettingsFile("[Ports]\nCOM8=" + dir.File("COM8-link") + "\nCOM3=" + other.devicePath() + "\n");
+  CMainFrame& f = StartOn(19200);
+  ConnectAndTakeG();
+  const platform::SerialDevice* const line = f.m_hPort.get();
+  for (const unsigned command : {148u, 183u}) shell.SendCommand(command);  // "COM 3", "4800"
+  EXPECT_EQ(f.m_nComPort, 2);
+  EXPECT_EQ(f.m_strPortName, "COM3:");
+  EXPECT_EQ(f.m_nBaudRate, 4800);
+  EXPECT_TRUE(f.m_bConnected);
+  EXPECT_EQ(f.m_hPort.get(), line);
+  EXPECT_TRUE(ReaderRunning());
+  EXPECT_FALSE(shell.checks.at(res::kCmdConnect));  // the rebuilt bar carries no mark for it
+  EXPECT_TRUE(shell.messages.empty());
+  const termios settings = box->Settings();
+  EXPECT_EQ(cfgetospeed(&settings), static_cast<speed_t>(B19200));
+  // The line works on as before.
+  ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
+  ASSERT_TRUE(RunUntilBlocks(1));
+  EXPECT_EQ(test::RowText(f, 0), "AIRTMP19.5C");
+  shell.SendCommand(res::kCmdBoxNextPage);
+  EXPECT_EQ(box->Receive(8, 2s), "$PQRVC,N");
+
+  Connect();  // closes
+  shell.messages.clear();
+  Connect();  // opens COM3: at 4800 bit/s
+  EXPECT_TRUE(f.m_bConnected);
+  EXPECT_TRUE(shell.messages.empty());
+  EXPECT_EQ(other.Receive(8, 2s), "$PQRVC,G");
+  const termios reopened = other.Settings();
+  EXPECT_EQ(cfgetospeed(&reopened), static_cast<speed_t>(B4800));
 }
 
 TEST_F(SerialConnectionTest, LiveBlocksReachTheGridAndTheStatusHeadsTheNextTitle) {
@@ -158,11 +193,7 @@ TEST_F(SerialConnectionTest, ADeviceThatVanishesBeforeItsTimeOutsFailsThatStep) 
 
 // CONNECT on a UI thread whose system calls `numbers` the kernel refuses with `error`.
 void ConnectRefusing(test::ScriptedShell& shell, std::initializer_list<long> numbers, int error) {
-  std::thread ui([&] {
-    if (!test::RefuseSyscalls(numbers, error)) return;
-    shell.SendCommand(res::kCmdConnect);
-  });
-  ui.join();
+  test::RunRefusingSyscalls(numbers, error, [&shell] { shell.SendCommand(res::kCmdConnect); });
 }
 
 TEST_F(SerialConnectionTest, NoReadThreadFailsTheConnection) {

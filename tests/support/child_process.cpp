@@ -141,20 +141,33 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
   }
 }
 
+namespace {
+
+// Whether `signal` is in the set `field` ("SigCgt:", "SigIgn:") of the process `pid`.
+bool InSignalSet(pid_t pid, const std::string& field, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) != 0) continue;
+    const unsigned long long set = std::strtoull(line.c_str() + field.size(), nullptr, 16);
+    return ((set >> (signal - 1)) & 1ULL) != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool WaitForSignalHandler(pid_t pid, int signal, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
-  while (true) {
-    std::ifstream status(statusPath);
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
-      if ((caught >> (signal - 1)) & 1ULL) return true;
-    }
+  while (!InSignalSet(pid, "SigCgt:", signal)) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return true;
+}
+
+bool IgnoresSignal(pid_t pid, int signal) {
+  return InSignalSet(pid, "SigIgn:", signal);
 }
 
 }  // namespace test

@@ -44,5 +44,7 @@ class ChildProcess {
 
 // Waits until `pid` has a handler for `signal` installed, or `timeout` passes.
 bool WaitForSignalHandler(pid_t pid, int signal, std::chrono::milliseconds timeout);
+// Whether `pid` ignores `signal` now.
+bool IgnoresSignal(pid_t pid, int signal);
 
 }  // namespace test

@@ -34,7 +34,7 @@ void ScriptedShell::SendCommand(unsigned command) {
   if (handlers_.command) handlers_.command(command);
 }
 
-void ScriptedShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void ScriptedShell::SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   if (handlers_.message) handlers_.message(message, wParam, lParam);
 }
 
@@ -76,7 +76,7 @@ bool ScriptedShell::CreateFrameWindow(const std::string& newTitle, platform::Win
   return true;
 }
 
-void ScriptedShell::SetWindowText(const std::string& newTitle) {
+void ScriptedShell::SetTitle(const std::string& newTitle) {
   title = newTitle;
   titles.push_back(newTitle);
 }
@@ -92,7 +92,7 @@ void ScriptedShell::BringToFront() {
   RepaintNow();
 }
 
-void ScriptedShell::CloseWindow() {
+void ScriptedShell::Close() {
   windowClosed = true;
 }
 
@@ -104,8 +104,8 @@ void ScriptedShell::PostToUiThread(std::function<void()> task) {
   postedChanged_.notify_all();
 }
 
-platform::MessageResult ScriptedShell::MessageBox(const std::string& text, const std::string& caption,
-                                                  platform::MessageButtons buttons) {
+platform::MessageResult ScriptedShell::ShowMessage(const std::string& text, const std::string& caption,
+                                                   platform::MessageButtons buttons) {
   messages.push_back({text, caption, buttons});
   if (onMessageBox) onMessageBox(messages.back());
   if (buttons == platform::MessageButtons::Ok) return platform::MessageResult::Ok;
@@ -154,6 +154,10 @@ void ScriptedShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& but
                                       const platform::BitmapHandle& images) {
   toolbarButtons.insert(toolbarButtons.end(), buttons.begin(), buttons.end());
   toolbarImages = images;
+}
+
+void ScriptedShell::SetDarkPalette(bool dark) {
+  darkPalette = dark;
 }
 
 bool ScriptedShell::AddTrayIcon(const platform::TrayIconRequest& request) {

@@ -48,7 +48,7 @@ class ScriptedShell : public platform::Shell {
   // --- What happened ----------------------------------------------------------------
   std::vector<MessageRecord> messages;
   int unscriptedQuestions = 0;
-  std::vector<std::string> titles;  // every SetWindowText, in order
+  std::vector<std::string> titles;  // every SetTitle, in order
   std::string title;                // the current title
   int repaints = 0;                 // RepaintNow calls
   int paints = 0;                   // paint handler runs
@@ -64,6 +64,7 @@ class ScriptedShell : public platform::Shell {
   std::vector<res::ToolbarButton> toolbarButtons;
   platform::BitmapHandle toolbarImages;
   std::map<unsigned, bool> checks;  // command -> checked, for every command of the menu bar
+  bool darkPalette = false;         // the last SetDarkPalette
   std::set<unsigned> CheckedCommands() const;
 
   // The tray icon while it is registered.
@@ -76,7 +77,7 @@ class ScriptedShell : public platform::Shell {
 
   // Sends a command or message to the window, as the window system would.
   void SendCommand(unsigned command);
-  void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   // Paints the window the way the system does when it uncovers it.
   void SystemPaint();
 
@@ -88,19 +89,20 @@ class ScriptedShell : public platform::Shell {
 
   // --- platform::Shell ---------------------------------------------------------------
   bool CreateFrameWindow(const std::string& title, platform::WindowHandlers handlers) override;
-  void SetWindowText(const std::string& title) override;
+  void SetTitle(const std::string& title) override;
   void RepaintNow() override;
   void BringToFront() override;
-  void CloseWindow() override;
+  void Close() override;
   void PostToUiThread(std::function<void()> task) override;
-  platform::MessageResult MessageBox(const std::string& text, const std::string& caption,
-                                     platform::MessageButtons buttons) override;
+  platform::MessageResult ShowMessage(const std::string& text, const std::string& caption,
+                                      platform::MessageButtons buttons) override;
   platform::FileDialogResult RunFileDialog(const platform::FileDialogRequest& request) override;
   bool CreateCommandBar() override;
   void ClearCommandBar() override;
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
   void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const platform::BitmapHandle& images) override;
+  void SetDarkPalette(bool dark) override;
   bool AddTrayIcon(const platform::TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;

@@ -1,7 +1,8 @@
 // kelvane-artwork: draws the program's artwork from a DejaVu font with QPainter and
 // writes it into a folder (resources/art in the source tree):
 //   night_background_122.bmp, night_glyphs_123.bmp, day_background_132.bmp,
-//   day_glyphs_134.bmp (24-bit), toolbar_200.bmp, icon_121.png, icon_200.png.
+//   day_glyphs_134.bmp (24-bit), toolbar_200.bmp, icon_121.png, icon_200.png, and the
+//   program's icon for the desktop's hicolor theme, kelvane_16.png ... kelvane_256.png.
 // Nothing is written unless everything could be drawn.
 #include <QBuffer>
 #include <QDir>
@@ -307,7 +308,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<Output> outputs = {
+  std::vector<Output> outputs = {
       {"night_background_122.bmp", Bmp(Background(kNight))},
       {"night_glyphs_123.bmp", Bmp(GlyphStrip(font, kNight))},
       {"day_background_132.bmp", Bmp(Background(kDay))},
@@ -316,5 +317,7 @@ int main(int argc, char** argv) {
       {"icon_121.png", Png(Icon(font, 16))},
       {"icon_200.png", Png(Icon(font, 32))},
   };
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    outputs.push_back({QString("kelvane_%1.png").arg(size), Png(Icon(font, size))});
   return WriteAll(folder, outputs) ? 0 : 1;
 }

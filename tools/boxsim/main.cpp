@@ -46,10 +46,14 @@ struct Options {
   bool unpaced = false;
   boxsim::DebuggerFaults debugger;
   boxsim::LoaderOptions loader;
+  bool help = false;
+  bool version = false;
 };
 
 const char kUsage[] =
     "usage: kelvane-boxsim [options]\n"
+    "  --help               print these options and exit\n"
+    "  --version            print the version and exit\n"
     "  --link PATH          make PATH a symbolic link to the pseudo-terminal\n"
     "  --device PATH        use this serial device instead of a pseudo-terminal\n"
     "  --baud N             the device's baud rate (default 4800)\n"
@@ -108,7 +112,11 @@ std::optional<Options> Parse(int argc, char** argv) {
     double number = 0;
     long whole = 0;
     constexpr long kMany = 1'000'000'000;
-    if (arg == "--silent") {
+    if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--silent") {
       options.silent = true;
     } else if (arg == "--unpaced") {
       options.unpaced = true;
@@ -310,6 +318,14 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts("kelvane-boxsim " KELVANE_VERSION);
+    return 0;
   }
   if (!InstallSignalHandlers()) {
     std::perror("kelvane-boxsim: signals");

@@ -3,8 +3,11 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "app/kelvane_app.h"
+#include "platform/file_size_signal.h"
 #include "platform/qt/desktop_platform.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
@@ -31,14 +34,41 @@ class FirstPaintLog final : public QObject {
   const QElapsedTimer& sinceStart_;
 };
 
+constexpr char kUsage[] =
+    "usage: kelvane [Qt options]\n"
+    "The display and service program for the Vantrelo marine instrument box.\n"
+    "  --help      print this usage and exit\n"
+    "  --version   print the version and exit\n"
+    "Every other argument goes to Qt (-platform NAME, -style NAME, ...).\n"
+    "Settings: $XDG_CONFIG_HOME/Brasolt Marine/Kelvane.conf (~/.config by default); see kelvane(1).\n";
+
+// Answers --help and --version, the only arguments read before Qt starts, with the exit
+// status; nothing when neither is given.
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("kelvane " KELVANE_VERSION);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   QElapsedTimer sinceStart;
   sinceStart.start();
+  platform::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kelvane");
   QApplication::setApplicationVersion(KELVANE_VERSION);
+  QApplication::setDesktopFileName(KELVANE_APP_ID);
   // The window's close ends the program, after the main window object is gone.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -67,7 +97,7 @@ int main(int argc, char** argv) {
   if (lcStartup().isDebugEnabled()) application.installEventFilter(&firstPaint);
   if (!app.InitInstance()) return 1;
   // SIGTERM and SIGINT close the window, as the user would.
-  platform::TerminationSignals terminationSignals([&shell] { shell.CloseWindow(); });
+  platform::TerminationSignals terminationSignals([&shell] { shell.Close(); });
   const int result = QApplication::exec();
   app.DestroyMainWindow();
   return result;

@@ -10,9 +10,12 @@
 
 namespace platform {
 
-// The core's texts are bytes: paths arrive as UTF-8, texts from the box and the
-// resources one byte per character (the degree sign is the single byte 0xB0).
+// The core's texts are bytes. Paths and names arrive as UTF-8; this reads them so, and a
+// text that is no UTF-8 as one character per byte.
 QString FromBytes(const std::string& text);
+// Texts from the box and the program's messages: one character per byte, whatever bytes
+// follow each other (the degree sign is the single byte 0xB0).
+QString FromLatin1(const std::string& text);
 
 // A copy of `bitmap` as an opaque image.
 QImage ToImage(const Bitmap& bitmap);

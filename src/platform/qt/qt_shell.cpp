@@ -1,17 +1,19 @@
 #include "platform/qt/qt_shell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/qt/about_dialog.h"
@@ -57,6 +59,39 @@ QIcon ToolbarIcon(const Bitmap& strip, int index) {
   return QIcon(QPixmap::fromImage(image));
 }
 
+// Night colours: the teal of the Night glyphs, dimmed, on near-black, so that nothing
+// around the picture is brighter than the picture itself.
+QPalette NightPalette() {
+  const QColor text(0x3F, 0xB8, 0x9C);
+  const QColor face(0x0B, 0x0F, 0x0E);
+  const QColor faint(0x24, 0x54, 0x4A);
+  QPalette night(face);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor& writing = group == QPalette::Disabled ? faint : text;
+    night.setColor(group, QPalette::Window, face);
+    night.setColor(group, QPalette::Button, face);
+    night.setColor(group, QPalette::Base, QColor(0x07, 0x0A, 0x09));
+    night.setColor(group, QPalette::AlternateBase, QColor(0x0F, 0x14, 0x13));
+    night.setColor(group, QPalette::ToolTipBase, face);
+    night.setColor(group, QPalette::WindowText, writing);
+    night.setColor(group, QPalette::Text, writing);
+    night.setColor(group, QPalette::ButtonText, writing);
+    night.setColor(group, QPalette::ToolTipText, writing);
+    night.setColor(group, QPalette::BrightText, QColor(0x5F, 0xD8, 0xBC));
+    night.setColor(group, QPalette::PlaceholderText, faint);
+    night.setColor(group, QPalette::Link, text);
+    night.setColor(group, QPalette::LinkVisited, faint);
+    night.setColor(group, QPalette::Highlight, QColor(0x17, 0x4A, 0x3F));
+    night.setColor(group, QPalette::HighlightedText, QColor(0x7F, 0xE6, 0xCC));
+    night.setColor(group, QPalette::Light, QColor(0x1C, 0x26, 0x24));
+    night.setColor(group, QPalette::Midlight, QColor(0x14, 0x1C, 0x1A));
+    night.setColor(group, QPalette::Mid, QColor(0x0F, 0x15, 0x14));
+    night.setColor(group, QPalette::Dark, QColor(0x05, 0x08, 0x07));
+    night.setColor(group, QPalette::Shadow, Qt::black);
+  }
+  return night;
+}
+
 }  // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -67,6 +102,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 QtShell::QtShell() : poster_(std::make_unique<QObject>()) {}
 
 QtShell::~QtShell() {
+  // The application keeps no colours of this window.
+  SetDarkPalette(false);
   // The tray icon and the menus go with the window.
   menuActions_.clear();
   poster_.reset();
@@ -92,7 +129,7 @@ void QtShell::SendCommand(unsigned command) {
   });
 }
 
-void QtShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void QtShell::SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   Dispatch([&] {
     if (handlers_.message) handlers_.message(message, wParam, lParam);
   });
@@ -100,7 +137,20 @@ void QtShell::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t
 
 void QtShell::OnWindowClosed() {
   closed_ = true;
+  // However the program ends, the boxes still open go with the window, so that the
+  // handlers that show them return and the main window object can go too.
+  for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+    if (*it) (*it)->reject();
+  }
   FinishCloseIfDue();
+}
+
+int QtShell::RunModal(QDialog& dialog) {
+  if (closed_) return QDialog::Rejected;
+  modals_.emplace_back(&dialog);
+  const int result = dialog.exec();
+  modals_.pop_back();
+  return result;
 }
 
 void QtShell::FinishCloseIfDue() {
@@ -129,10 +179,9 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   const auto fitTo = [this](const QScreen* display) {
     if (display && screen_) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
   };
-  fitTo(window_->screen());
   window_->setCentralWidget(screen_);
-  window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
-  window_->setWindowTitle(FromBytes(title));
+  fitTo(window_->screen());
+  window_->setWindowTitle(FromLatin1(title));
   AddShortcuts();
   window_->show();
   // Moved to another screen, the picture takes that screen's zoom.
@@ -155,11 +204,11 @@ void QtShell::AddShortcuts() {
   addShortcut(QKeySequence::Copy, [this] { SendCommand(res::kCmdEditCopy); });
   addShortcut(QKeySequence::Paste, [this] { SendCommand(res::kCmdEditPaste); });
   addShortcut(QKeySequence::Undo, [this] { SendCommand(res::kCmdEditUndo); });
-  addShortcut(QKeySequence::HelpContents, [this] { SendMessage(res::kWmHelp, 0, 0); });
+  addShortcut(QKeySequence::HelpContents, [this] { SendWindowMessage(res::kWmHelp, 0, 0); });
 }
 
-void QtShell::SetWindowText(const std::string& title) {
-  if (window_) window_->setWindowTitle(FromBytes(title));
+void QtShell::SetTitle(const std::string& title) {
+  if (window_) window_->setWindowTitle(FromLatin1(title));
 }
 
 void QtShell::RepaintNow() {
@@ -181,7 +230,7 @@ void QtShell::BringToFront() {
   window_->activateWindow();
 }
 
-void QtShell::CloseWindow() {
+void QtShell::Close() {
   if (window_) window_->close();
 }
 
@@ -190,13 +239,13 @@ void QtShell::PostToUiThread(std::function<void()> task) {
       poster_.get(), [this, task = std::move(task)] { Dispatch(task); }, Qt::QueuedConnection);
 }
 
-MessageResult QtShell::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) {
+MessageResult QtShell::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) {
   QMessageBox::StandardButtons standard = QMessageBox::Ok;
   if (buttons == MessageButtons::OkCancel) standard = QMessageBox::Ok | QMessageBox::Cancel;
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
-  QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), standard, window_.get());
+  QMessageBox box(QMessageBox::NoIcon, FromLatin1(caption), FromLatin1(text), standard, window_.get());
   box.setTextFormat(Qt::PlainText);
-  switch (box.exec()) {
+  switch (RunModal(box)) {
     case QMessageBox::Ok:
       return MessageResult::Ok;
     case QMessageBox::Yes:
@@ -220,7 +269,7 @@ FileDialogResult QtShell::RunFileDialog(const FileDialogRequest& request) {
   dialog.setDefaultSuffix(FromBytes(request.defaultExtension));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
   if (!request.initialName.empty()) dialog.selectFile(FromBytes(request.initialName));
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     return {true, dialog.selectedFiles().constFirst().toStdString()};
   }
   return {false, request.initialName};
@@ -298,7 +347,7 @@ void QtShell::CheckMenuItem(unsigned command, bool checked) {
 void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) {
   if (!toolBar_) return;
   for (const res::ToolbarButton& button : buttons) {
-    const QString tip = FromBytes(res::LoadString(button.command));
+    const QString tip = FromBytes(res::StringText(button.command));
     QAction* action = toolBar_->addAction(images ? ToolbarIcon(*images, button.image) : QIcon(), tip);
     action->setToolTip(tip);
     action->setData(button.command);
@@ -309,6 +358,27 @@ void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, 
           poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
     });
   }
+}
+
+void QtShell::SetDarkPalette(bool dark) {
+  if (dark == desktopPalette_.has_value()) return;
+  // The application's palette reaches every window: the menus' pop-ups, the boxes and
+  // the dialogs are windows of their own and take nothing from the main window.
+  if (dark) {
+    desktopPalette_ = QApplication::palette();
+    desktopToolTipPalette_ = QToolTip::palette();
+    QApplication::setPalette(NightPalette());
+    QToolTip::setPalette(NightPalette());
+  } else {
+    QApplication::setPalette(*desktopPalette_);
+    QToolTip::setPalette(*desktopToolTipPalette_);
+    desktopPalette_.reset();
+    desktopToolTipPalette_.reset();
+  }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  // The title bar too, where the desktop draws it by the application's colour scheme.
+  QGuiApplication::styleHints()->setColorScheme(dark ? Qt::ColorScheme::Dark : Qt::ColorScheme::Unknown);
+#endif
 }
 
 bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
@@ -323,7 +393,7 @@ bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
   const unsigned id = request.id;
   QObject::connect(tray_, &QSystemTrayIcon::activated, poster_.get(),
                    [this, message, id](QSystemTrayIcon::ActivationReason reason) {
-                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendMessage(message, id, mouse);
+                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendWindowMessage(message, id, mouse);
                    });
   tray_->show();
   return true;
@@ -339,7 +409,7 @@ bool QtShell::RemoveTrayIcon(unsigned id) {
 
 int QtShell::RunAboutBox() {
   CAboutDlg about(window_.get());
-  return about.exec() == QDialog::Accepted ? kDialogOk : kDialogCancel;
+  return RunModal(about) == QDialog::Accepted ? kDialogOk : kDialogCancel;
 }
 
 }  // namespace platform

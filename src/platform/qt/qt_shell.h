@@ -4,16 +4,19 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/shell.h"
 
 class QMenu;
 class QAction;
+class QDialog;
 class QToolBar;
 class QSystemTrayIcon;
 
@@ -53,18 +56,19 @@ class QtShell final : public Shell {
 
   // platform::Shell
   bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) override;
-  void SetWindowText(const std::string& title) override;
+  void SetTitle(const std::string& title) override;
   void RepaintNow() override;
   void BringToFront() override;
-  void CloseWindow() override;
+  void Close() override;
   void PostToUiThread(std::function<void()> task) override;
-  MessageResult MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons) override;
+  MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) override;
   FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
   bool CreateCommandBar() override;
   void ClearCommandBar() override;
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
   void CheckMenuItem(unsigned command, bool checked) override;
   void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) override;
+  void SetDarkPalette(bool dark) override;
   bool AddTrayIcon(const TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
@@ -77,11 +81,14 @@ class QtShell final : public Shell {
   // object only after that handler has returned.
   void Dispatch(const std::function<void()>& call);
   void SendCommand(unsigned command);
-  void SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   void OnWindowClosed();
   void FinishCloseIfDue();
   void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
   void AddShortcuts();
+  // Runs `dialog` modally and returns its result. Once the window has closed no box is
+  // shown any more: it is rejected at once.
+  int RunModal(QDialog& dialog);
 
   std::unique_ptr<MainWindow> window_;
   ScreenWidget* screen_ = nullptr;   // owned by the window
@@ -99,6 +106,11 @@ class QtShell final : public Shell {
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window
   unsigned trayId_ = 0;
+
+  std::vector<QPointer<QDialog>> modals_;  // the boxes open now, innermost last
+  // The application's palettes before the dark one replaced them; empty while not dark.
+  std::optional<QPalette> desktopPalette_;
+  std::optional<QPalette> desktopToolTipPalette_;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/qt/screen_widget.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -13,19 +15,67 @@ int ZoomForScreen(QSize available, qreal devicePixelRatio) {
   return std::max(zoom, 1);
 }
 
+int ZoomToFit(QSize deviceSize) {
+  return std::max(std::min(deviceSize.width() / kScreenWidth, deviceSize.height() / kScreenHeight), 1);
+}
+
 ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent), frameBuffer_(kScreenWidth, kScreenHeight) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  if (window() != this) window()->installEventFilter(this);
   SetZoom(1);
 }
 
-void ScreenWidget::SetZoom(int zoom) {
-  zoom_ = std::max(zoom, 1);
+QSize ScreenWidget::PictureSize(int zoom) const {
   // The zoom counts device pixels; the widget's size is in logical ones.
   const qreal ratio = devicePixelRatioF();
-  setFixedSize(static_cast<int>(std::ceil(kScreenWidth * zoom_ / ratio)),
-               static_cast<int>(std::ceil(kScreenHeight * zoom_ / ratio)));
-  Rescale();
+  return {static_cast<int>(std::ceil(kScreenWidth * zoom / ratio)),
+          static_cast<int>(std::ceil(kScreenHeight * zoom / ratio))};
+}
+
+QSize ScreenWidget::sizeHint() const {
+  return PictureSize(preferredZoom_);
+}
+
+QSize ScreenWidget::minimumSizeHint() const {
+  return PictureSize(1);
+}
+
+void ScreenWidget::SetZoom(int zoom) {
+  preferredZoom_ = std::max(zoom, 1);
+  updateGeometry();
+  resize(sizeHint());
+  if (QLayout* layout = window()->layout(); layout && window() != this) layout->invalidate();
+  FitWindow();
+  Refit();
   update();
+}
+
+void ScreenWidget::FitWindow() {
+  QWidget* top = window();
+  if (top == this) return;
+  fittedWindow_ = top->sizeHint();
+  top->resize(fittedWindow_);
+}
+
+bool ScreenWidget::eventFilter(QObject* watched, QEvent* event) {
+  // The menu bar and the tool bar arrive after the picture: a window still at the size
+  // made for its zoom grows with them, one that the user or the desktop sized stays so.
+  if (watched == window() && event->type() == QEvent::LayoutRequest && window()->size() == fittedWindow_) {
+    FitWindow();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ScreenWidget::resizeEvent(QResizeEvent* /*event*/) {
+  Refit();
+}
+
+void ScreenWidget::Refit() {
+  const int fitting = ZoomToFit(size() * devicePixelRatioF());
+  if (fitting == zoom_ && zoomed_.width() == kScreenWidth * zoom_) return;
+  zoom_ = fitting;
+  Rescale();
 }
 
 void ScreenWidget::PresentNow() {
@@ -51,9 +101,15 @@ void ScreenWidget::Rescale() {
 void ScreenWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (!qFuzzyCompare(zoomed_.devicePixelRatio(), devicePixelRatioF())) Rescale();
+  const qreal ratio = devicePixelRatioF();
+  if (!qFuzzyCompare(zoomed_.devicePixelRatio(), ratio)) {
+    Refit();
+    Rescale();
+  }
   painter.fillRect(rect(), Qt::black);
-  painter.drawImage(QPointF(0, 0), zoomed_);
+  // Centred on whole device pixels, so that every block stays whole.
+  const QSize spare = size() * ratio - zoomed_.size();
+  painter.drawImage(QPointF(std::max(spare.width() / 2, 0) / ratio, std::max(spare.height() / 2, 0) / ratio), zoomed_);
 }
 
 }  // namespace platform

@@ -16,6 +16,9 @@ inline constexpr int kScreenHeight = 286;
 // takes at most four fifths of the available screen area; at least 1.
 int ZoomForScreen(QSize available, qreal devicePixelRatio);
 
+// The largest whole zoom at which the picture fits into `deviceSize`; at least 1.
+int ZoomToFit(QSize deviceSize);
+
 class ScreenWidget final : public QWidget {
  public:
   explicit ScreenWidget(QWidget* parent = nullptr);
@@ -26,18 +29,34 @@ class ScreenWidget final : public QWidget {
   // Shows the frame buffer as it is now; paints at once when the widget is visible.
   void PresentNow();
 
+  // The zoom shown: the largest that fits the widget, the picture centred in it.
   int zoom() const { return zoom_; }
+  // The zoom the window is made for: the widget, and its window, take the picture's size
+  // at `zoom`. A window made larger or smaller later shows the zoom that fits it.
   void SetZoom(int zoom);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The widget's size, in logical pixels, that shows the picture at `zoom` exactly.
+  QSize PictureSize(int zoom) const;
+  // Gives the window the size of its contents with the picture at the preferred zoom.
+  void FitWindow();
+  // Takes the zoom that fits the widget as it is now.
+  void Refit();
   void Rescale();
 
   Bitmap frameBuffer_;
   QImage zoomed_;
   int zoom_ = 1;
+  int preferredZoom_ = 1;
+  QSize fittedWindow_;  // the window's size as FitWindow last made it
 };
 
 }  // namespace platform

@@ -11,23 +11,23 @@ void CMainFrame::OnSave() {
   request.filter = "Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||";
   request.overwritePrompt = true;
   // After Cancel the path is still the initial name, which is neither kind.
-  const std::string path = platform_.shell.RunFileDialog(request).path;
+  const std::string path = platform_.dialogs.RunFileDialog(request).path;
 
   const std::string type = path.size() > 4 ? path.substr(path.size() - 4) : path;
-  platform_.shell.MessageBox("File type: " + type, "Status", platform::MessageButtons::Ok);
+  platform_.messages.ShowMessage("File type: " + type, "Status", platform::MessageButtons::Ok);
 
   if (path.find(".txt") != std::string::npos) {
     m_strCapturePath = path;
   } else if (path.find(".hex") == std::string::npos) {
-    platform_.shell.MessageBox("File type must be *.txt or *.hex", "Error", platform::MessageButtons::Ok);
+    platform_.messages.ShowMessage("File type must be *.txt or *.hex", "Error", platform::MessageButtons::Ok);
   } else {
     m_strFlashSavePath = path;
     flash::DumpFile file(path);
     if (!file.IsOpen()) {
-      platform_.shell.MessageBox("Could not Open Flash File", "Error", platform::MessageButtons::Ok);
+      platform_.messages.ShowMessage("Could not Open Flash File", "Error", platform::MessageButtons::Ok);
       return;
     }
-    FramePrompts prompts(*this, platform_.shell);
+    FramePrompts prompts(*this, platform_.messages);
     flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
     // READER PAUSE: the reader's pause is to be held here, around the whole dump.
     flash::DumpFlashToFile(file, link, prompts);

@@ -1,0 +1,30 @@
+// The sentence decoder: one received block into grid rows and capture entries for the
+// page shown.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "decode/page_keys.h"
+#include "decode/screen_grid.h"
+
+namespace decode {
+
+// The sentence texts last decoded, by entry; the capture log records them.
+inline constexpr int kCaptureEntries = 17;
+using CaptureEntries = std::array<std::string, kCaptureEntries>;
+
+// What a pass writes: the grid, the label and value of the row put last, and the capture
+// entries.
+struct DecodeOutput {
+  Grid& grid;
+  std::string& label;
+  std::string& value;
+  CaptureEntries& capture;
+};
+
+// Decodes `block` (its text ends at its first zero byte) with the keys of `page`; a page
+// outside 0 to 4 decodes nothing.
+void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKeys, const DecodeOutput& out);
+
+}  // namespace decode
