@@ -25,15 +25,6 @@ const std::string kRefuse("NN\0\0", 4);
 const std::string kEnd(":00000001FF\r\n\0\0", 15);
 constexpr char kLoading[] = "Loading FLASH...";
 
-// What test::TableImage puts in memory: the bytes of its whole pairs of lines.
-test::Bytes TableBytes(int width, int lineCount) {
-  test::Bytes bytes;
-  for (int i = 0; i < lineCount / 2 * 2; ++i) {
-    for (int k = 0; k < width; ++k) bytes.push_back(static_cast<std::uint8_t>('A' + (i * 7 + k) % 26));
-  }
-  return bytes;
-}
-
 // The records of 16 bytes a table of 8-byte lines becomes, from `address`.
 std::string Records16(int address, const test::Bytes& bytes, std::size_t count) {
   std::string records;
@@ -184,7 +175,7 @@ TEST_F(FlashCommandTest, ATableImageIsErasedSentRecordByRecordAndEnded) {
   for (int cell = 0; cell < 10; ++cell) EXPECT_EQ(frame->m_nGrid[0][cell], 260) << cell;
   EXPECT_TRUE(frame->m_bRedrawBackground);
 
-  const test::Bytes bytes = TableBytes(8, 4);
+  const test::Bytes bytes = test::TableImageBytes(8, 4);
   EXPECT_EQ(ReceivedByLoad(box), kP + kConfirm + "*0808\n\r" + Records16(0x1000, bytes, 2) + kEnd + kG);
   EXPECT_EQ(test::MemoryOf(box), Loaded(0x1000, 0x1200, 0x1000, bytes));
 }
@@ -208,7 +199,7 @@ TEST_F(FlashCommandTest, ALoaderHexImageGoesCharacterByCharacterAfterTheAnswered
 // sentence, and the port no longer busy.
 TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
   const std::string table = test::TableImage(0x1000, 8, 6);
-  const test::Bytes tableBytes = TableBytes(8, 6);
+  const test::Bytes tableBytes = test::TableImageBytes(8, 6);
   const std::string loaderHex = test::LoaderHexImage("0808", 0x1000, 2);
   const std::string head = kP + kConfirm;
   const std::string tableHead = head + "*0808\n\r";
@@ -364,7 +355,7 @@ TEST_F(FlashCommandTest, EdgeCasesOfTheImageKinds) {
   const MessageResult yes = MessageResult::Yes, ok = MessageResult::Ok;
   const std::string loaderHex = test::LoaderHexImage("0808", 0x1000, 2);
   const std::string loaderHexLines = LinesAsSent(loaderHex);
-  const test::Bytes odd = TableBytes(8, 3);
+  const test::Bytes odd = test::TableImageBytes(8, 3);
   const struct {
     const char* what;
     std::string image;

@@ -24,15 +24,17 @@ inline std::string RunShellCommand(const std::string& command, int& status) {
   return output;
 }
 
-// The Intel HEX records of `hexText` (lines that are no records, a tag line say, are left
-// out) as srec_cat reads them: the bytes from `first` to `first + size`, unwritten ones
+// The Intel HEX records of `hexText` (lines that are no records, a tag line or the box's
+// other traffic, are left out) as srec_cat reads them: the bytes from `first` to `first + size`, unwritten ones
 // 0xFF. Empty when srec_cat refuses the records.
 inline Bytes ReadBySrecord(const TempDir& dir, const std::string& hexText, std::size_t first, std::size_t size) {
   std::string records;
   for (std::size_t start = 0; start < hexText.size();) {
     std::size_t end = hexText.find('\n', start);
     end = end == std::string::npos ? hexText.size() : end + 1;
-    if (hexText[start] == ':') records += hexText.substr(start, end - start);
+    // A line sent after an erase request that ends LF CR begins with that CR.
+    const std::size_t mark = hexText.find_first_not_of('\r', start);
+    if (mark < end && hexText[mark] == ':') records += hexText.substr(mark, end - mark);
     start = end;
   }
   const std::string hex = dir.File("records.hex"), bin = dir.File("records.bin");
@@ -73,6 +75,15 @@ inline std::string TableImage(int address, int width, int lineCount) {
     text += "'\r\n";
   }
   return text;
+}
+
+// What TableImage puts in memory: the bytes of its whole pairs of lines.
+inline Bytes TableImageBytes(int width, int lineCount) {
+  Bytes bytes;
+  for (int i = 0; i < lineCount / 2 * 2; ++i) {
+    for (int k = 0; k < width; ++k) bytes.push_back(static_cast<std::uint8_t>('A' + (i * 7 + k) % 26));
+  }
+  return bytes;
 }
 
 // A loader hex image: the erase request for pages `erase` and `count` records of 16 bytes
