@@ -16,7 +16,7 @@ inline constexpr char kTableFieldLengthMessage[] =
     "Error in file format : table width and line count must have at most 3 digits";
 inline constexpr char kTableWidthMessage[] = "Error in file format : table width must be 1 to 15";
 inline constexpr char kTableQuotedLineShortMessage[] = "Error in file format : db ' line shorter than the table width";
-inline constexpr char kTablePercentLineShortMessage[] = "Error in file format : db % line needs two hex digits";
+inline constexpr char kTablePercentDigitsMessage[] = "Error in file format : db % line needs two upper-case hex digits";
 inline constexpr char kTablePastEndMessage[] = "Error in file format : table runs past address FFFF";
 inline constexpr char kRecordTooShortMessage[] = "Error in file format : record shorter than its byte count";
 inline constexpr char kLoaderHexEraseMessage[] =
