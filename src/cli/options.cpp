@@ -254,7 +254,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     } else if (equals != std::string::npos) {
       return fail(name + " takes no value");
     }
-    if (!spec->set(options, value)) return fail(name + " " + value + ": expected " + spec->valueHelp);
+    if (!spec->set(options, value)) {
+      return fail(std::string(name).append(" ").append(value).append(": expected ").append(spec->valueHelp));
+    }
   }
   if (command->takesFile && !command->fileOptional && !haveFile) {
     return fail(std::string(command->word) + " needs a file name");

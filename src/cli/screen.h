@@ -14,11 +14,11 @@ namespace cli {
 
 struct Screen {
   int page = 0;
-  decode::PageKeyTable pageKeys{};
+  decode::PageKeyTable pageKeys;
   decode::Grid grid{};
   std::string label;
   std::string value;
-  decode::CaptureEntries capture{};
+  decode::CaptureEntries capture;
   std::string status;  // the box's status text
   long blocks = 0;     // blocks taken
 

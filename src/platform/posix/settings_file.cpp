@@ -147,7 +147,7 @@ SettingsFile::Values SettingsFile::Parse(const std::string& text) {
     // Values of other types (@ByteArray(...), @Variant(...)) are neither numbers nor paths.
     if (value.size() > 1 && value[0] == '@' && value[1] != '@') continue;
     std::vector<std::string> items = ParseValue(value[0] == '@' ? value.substr(1) : value);
-    values[group.empty() ? key : group + "/" + key] = std::move(items);
+    values[group.empty() ? key : std::string(group).append("/").append(key)] = std::move(items);
   }
   return values;
 }
