@@ -64,7 +64,7 @@ class FlashCommandTest : public test::FrameTest {
     f.m_strPortName = "COM8:";
     f.m_nBaudRate = 9600;
     shell.SendCommand(res::kCmdConnect);
-    ASSERT_TRUE(f.m_bConnected);
+    ASSERT_TRUE(f.m_bConnected) << testing::PrintToString(Texts());
   }
   // FLASH with the file `image` holds, answering the questions with `answers`.
   void Flash(const std::string& image, std::initializer_list<MessageResult> answers) {
