@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <limits>
 #include <span>
 
@@ -101,13 +100,13 @@ using Setter = std::function<bool(Options&, const std::string& value)>;
 struct OptionSpec {
   const char* name;
   bool takesValue;
-  std::initializer_list<Command> commands;  // empty: every command that opens a port
+  std::vector<Command> commands;  // goes with these (an initializer_list here would dangle)
   const char* valueHelp;                    // what a good value is, for the message
   Setter set;
 };
 
-constexpr std::initializer_list<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next,
-                                                          Command::Set, Command::Save};
+const std::vector<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next, Command::Set,
+                                            Command::Save};
 
 template <typename Number>
 Setter SetNumber(std::optional<Number> Options::*member, Number least) {
