@@ -23,6 +23,8 @@ const char kUsage[] =
     "  next                 move the box to its next display page ($PQRVC,N)\n"
     "  set                  set the box's current display ($PQRVC,S)\n"
     "  save FILE.hex        read the box's flash into FILE.hex\n"
+    "  flash FILE           load the image FILE into the box's flash (a table, loader hex\n"
+    "                       or debugger image, such as a dump of save)\n"
     "\n"
     "Options:\n"
     "  --port PORT          COM1 to COM11 (mapped as the settings' [Ports]) or a device path;\n"
@@ -36,16 +38,17 @@ const char kUsage[] =
     "  --interval SECONDS   record: seconds between records; default: the settings'\n"
     "  --records N          record: stop after N records\n"
     "  --for SECONDS        record: stop after SECONDS\n"
-    "  --yes, --no          save: the answer to every question\n"
-    "  --answers LIST       save: the answers in order, e.g. yes,no,yes; --yes or --no\n"
-    "                       answers those after them. Without answers the questions are\n"
-    "                       asked on the terminal; with no terminal the command refuses.\n"
+    "  --yes, --no          save, flash: the answer to every question\n"
+    "  --answers LIST       save, flash: the answers in order, e.g. yes,no,yes; --yes or\n"
+    "                       --no answers those after them. Without answers the questions\n"
+    "                       are asked on the terminal; with no terminal the command refuses.\n"
     "  --help               print this usage and exit\n"
     "  --version            print the version and exit\n"
     "\n"
     "The settings are read, never written, from $XDG_CONFIG_HOME/Brasolt Marine/Kelvane.conf\n"
     "(~/.config by default). A box that sends no block for 10 s is a failure. Ctrl+C ends\n"
-    "monitor and record cleanly.\n"
+    "monitor and record cleanly. save and flash print the CRC verdict, and their progress\n"
+    "as a bar on a terminal (percent, address, rate, time left), plain lines otherwise.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
@@ -67,6 +70,7 @@ constexpr CommandWord kCommands[] = {
     {"monitor", Command::Monitor, false, false}, {"decode", Command::Decode, true, true},
     {"record", Command::Record, true, false},    {"next", Command::Next, false, false},
     {"set", Command::Set, false, false},         {"save", Command::Save, true, false},
+    {"flash", Command::Flash, true, false},
 };
 
 template <typename Number>
@@ -107,7 +111,9 @@ struct OptionSpec {
 };
 
 constexpr std::initializer_list<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next,
-                                                          Command::Set, Command::Save};
+                                                          Command::Set, Command::Save, Command::Flash};
+// The commands that ask the firmware service's questions.
+constexpr std::initializer_list<Command> kQuestionCommands = {Command::Save, Command::Flash};
 
 template <typename Number>
 Setter SetNumber(std::optional<Number> Options::*member, Number least) {
@@ -152,7 +158,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {"--for", true, {Command::Record}, "whole seconds from 1", SetNumber<long>(&Options::seconds, 1)},
       {"--yes",
        false,
-       {Command::Save},
+       kQuestionCommands,
        "",
        [](Options& o, const std::string&) {
          o.always = true;
@@ -160,7 +166,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
        }},
       {"--no",
        false,
-       {Command::Save},
+       kQuestionCommands,
        "",
        [](Options& o, const std::string&) {
          o.always = false;
@@ -168,7 +174,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
        }},
       {"--answers",
        true,
-       {Command::Save},
+       kQuestionCommands,
        "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);
