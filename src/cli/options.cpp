@@ -111,7 +111,7 @@ struct OptionSpec {
 };
 
 constexpr std::initializer_list<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next,
-                                                          Command::Set, Command::Save, Command::Flash};
+                                                          Command::Set,     Command::Save,   Command::Flash};
 // The commands that ask the firmware service's questions.
 constexpr std::initializer_list<Command> kQuestionCommands = {Command::Save, Command::Flash};
 
@@ -156,26 +156,17 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {"--interval", true, {Command::Record}, "whole seconds from 0", SetNumber<std::int32_t>(&Options::interval, 0)},
       {"--records", true, {Command::Record}, "a number of records from 1", SetNumber<long>(&Options::records, 1)},
       {"--for", true, {Command::Record}, "whole seconds from 1", SetNumber<long>(&Options::seconds, 1)},
-      {"--yes",
-       false,
-       kQuestionCommands,
-       "",
+      {"--yes", false, kQuestionCommands, "",
        [](Options& o, const std::string&) {
          o.always = true;
          return true;
        }},
-      {"--no",
-       false,
-       kQuestionCommands,
-       "",
+      {"--no", false, kQuestionCommands, "",
        [](Options& o, const std::string&) {
          o.always = false;
          return true;
        }},
-      {"--answers",
-       true,
-       kQuestionCommands,
-       "yes and no, comma-separated",
+      {"--answers", true, kQuestionCommands, "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);
          if (answers) o.answers.insert(o.answers.end(), answers->begin(), answers->end());

@@ -40,9 +40,15 @@ enum class LoadEnd {
 
 // What follows each end, in this order: the progress row back to dashes, the window
 // painted again, the G sentence.
-constexpr bool ClearsProgressRow(LoadEnd end) { return end == LoadEnd::Loaded; }
-constexpr bool Repaints(LoadEnd end) { return end == LoadEnd::Redraw || end == LoadEnd::Loaded; }
-constexpr bool SendsCommandG(LoadEnd end) { return end == LoadEnd::SendG || end == LoadEnd::Loaded; }
+constexpr bool ClearsProgressRow(LoadEnd end) {
+  return end == LoadEnd::Loaded;
+}
+constexpr bool Repaints(LoadEnd end) {
+  return end == LoadEnd::Redraw || end == LoadEnd::Loaded;
+}
+constexpr bool SendsCommandG(LoadEnd end) {
+  return end == LoadEnd::SendG || end == LoadEnd::Loaded;
+}
 
 // Texts the caller shows too.
 inline constexpr char kWriteToDeviceMessage[] = "Error Writing to device";

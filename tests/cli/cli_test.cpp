@@ -76,8 +76,8 @@ TEST_F(CliTest, HelpListsTheCommandsAndTheExitStatus) {
   EXPECT_EQ(help.status, 0);
   std::string text;
   for (const std::string& line : help.out) text += line + "\n";
-  for (const char* part : {"monitor", "decode [FILE|-]", "record FILE.txt", "next", "set", "flash FILE", "--port PORT", "--baud N",
-                           "--version", "Exit status:", "  3  the port cannot be opened"}) {
+  for (const char* part : {"monitor", "decode [FILE|-]", "record FILE.txt", "next", "set", "flash FILE", "--port PORT",
+                           "--baud N", "--version", "Exit status:", "  3  the port cannot be opened"}) {
     EXPECT_TRUE(Contains(text, part)) << part;
   }
   const CliResult version = RunCli({"--version"});
@@ -141,7 +141,8 @@ TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
   }
   // The simulated box's transducers fill rows of the first page.
   std::string lastScreen;
-  for (std::size_t line = 13 * 2; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
+  // After the first two screens of 13 lines.
+  for (std::size_t line = 2 * std::size_t{13}; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
   EXPECT_TRUE(Contains(lastScreen, "|AIRTMP")) << lastScreen;
 }
 
@@ -433,10 +434,18 @@ TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
     std::string sentAfterConnect;  // what the box received after CONNECT's G sentence, in front
   } cases[] = {
       {"a missing file", {}, "", 5, "Error: Could not Open File\n", ""},
-      {"a file outside the format", {}, "[TABLE][20g0][8][4]\r\n", 5,
-       "Error: Error in file format : table address must be 4 hex digits\n", kP + "YY"},
-      {"a box that stops answering", {"--loader-silent-at", "2"}, test::LoaderHexImage("1011", 0x2010, 4), 4,
-       "Error: Error Writing to device\n", kP + "YY"},
+      {"a file outside the format",
+       {},
+       "[TABLE][20g0][8][4]\r\n",
+       5,
+       "Error: Error in file format : table address must be 4 hex digits\n",
+       kP + "YY"},
+      {"a box that stops answering",
+       {"--loader-silent-at", "2"},
+       test::LoaderHexImage("1011", 0x2010, 4),
+       4,
+       "Error: Error Writing to device\n",
+       kP + "YY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -192,7 +192,9 @@ TEST_F(FlashCommandTest, ALoaderHexImageGoesCharacterByCharacterAfterTheAnswered
                                                  "Status: about to load flash", "Status: Erase and Flash Data?",
                                                  "Status: Memory Erased? ", "Status: Loaded Flash: bytes =48"}));
     // Each line as read, its own end record too, then the end record.
-    EXPECT_EQ(ReceivedByLoad(box), kP + kConfirm + "*0809" + LinesAsSent(image) + kEnd + kG);
+    std::string sent = kP + kConfirm + "*0809";
+    sent.append(LinesAsSent(image)).append(kEnd).append(kG);
+    EXPECT_EQ(ReceivedByLoad(box), sent);
     const test::Bytes expected = test::ReadBySrecord(dir, image, 0x1000, 48);
     ASSERT_EQ(expected.size(), 48u);
     EXPECT_EQ(test::MemoryOf(box), Loaded(0x1000, 0x1400, 0x1000, expected));

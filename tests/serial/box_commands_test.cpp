@@ -1,9 +1,10 @@
+#include "serial/box_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <thread>
 
-#include "serial/box_commands.h"
 #include "serial/reader_thread.h"
 #include "serial_frame_fixture.h"
 
