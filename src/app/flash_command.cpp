@@ -36,23 +36,12 @@ void CMainFrame::OnFlash() {
   }
   // A line lost during the load was left to the load; it shows now as it would have.
   if (m_hReadThread && !m_hReadThread->Running()) OnLineLost();
-  switch (end) {
-    case flash::LoadEnd::Stopped:
-      break;
-    case flash::LoadEnd::Redraw:
-      m_bRedrawBackground = true;
-      RepaintWindow();
-      break;
-    case flash::LoadEnd::SendG:
-      SendBoxCommandG();
-      break;
-    case flash::LoadEnd::Loaded:
-      std::fill_n(m_nGrid[0], flash::kProgressCells, kDashCell);
-      m_bRedrawBackground = true;
-      RepaintWindow();
-      SendBoxCommandG();
-      break;
+  if (flash::ClearsProgressRow(end)) std::fill_n(m_nGrid[0], flash::kProgressCells, kDashCell);
+  if (flash::Repaints(end)) {
+    m_bRedrawBackground = true;
+    RepaintWindow();
   }
+  if (flash::SendsCommandG(end)) SendBoxCommandG();
 }
 
 flash::LoadEnd CMainFrame::RunFlashLoad() {

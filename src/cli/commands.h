@@ -13,5 +13,7 @@ int RunRecord(const Options& options, Console& console);
 int RunBoxSentence(const Options& options, Console& console);
 // save: the box's flash into a debugger image.
 int RunSave(const Options& options, Console& console);
+// flash: an image file loaded into the box's flash.
+int RunFlash(const Options& options, Console& console);
 
 }  // namespace cli

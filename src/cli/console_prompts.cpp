@@ -9,12 +9,13 @@
 namespace cli {
 namespace {
 
-// A plain progress line after every this many bytes.
-constexpr unsigned long kPlainLineEvery = 0x1000;
+// Plain progress lines per span: one per 4 KB of the whole address space.
+constexpr unsigned long kPlainLines = 16;
 constexpr int kBarWidth = 30;
 
 bool IsFileFailure(const std::string& text) {
-  for (const char* message : {kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
+  for (const char* message :
+       {kOpenImageMessage, kCloseImageMessage, kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
     if (text == message) return true;
   }
   return text.rfind("Error in file format", 0) == 0;
@@ -23,7 +24,7 @@ bool IsFileFailure(const std::string& text) {
 }  // namespace
 
 ConsolePrompts::ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out, std::FILE* err, bool errTerminal,
-                               unsigned long span)
+                               flash::AddressSpan span)
     : answers_(answers), out_(out), err_(err), errTerminal_(errTerminal), span_(span) {}
 
 bool ConsolePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
@@ -46,19 +47,31 @@ void ConsolePrompts::Fail(const std::string& text) {
 
 void ConsolePrompts::Progress(const std::string& addressText) {
   const unsigned long address = std::strtoul(addressText.c_str(), nullptr, 16);
+  const unsigned long size = span_.end > span_.first ? span_.end - span_.first : 0;
+  const unsigned long offset = std::min(size, address > span_.first ? address - span_.first : 0);
+  const auto now = std::chrono::steady_clock::now();
+  if (!started_) {
+    started_ = true;
+    start_ = now;
+    startOffset_ = offset;
+    reached_ = offset;
+    nextLine_ = address;
+  }
   if (!errTerminal_) {
     if (address < nextLine_) return;
-    nextLine_ = address + kPlainLineEvery;
+    nextLine_ = address + std::max(1UL, size / kPlainLines);
     std::fprintf(err_, "FLASH %s\n", addressText.c_str());
     return;
   }
-  const double done = span_ == 0 ? 1.0 : std::min(1.0, static_cast<double>(address) / static_cast<double>(span_));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  const double rate = seconds > 0 ? static_cast<double>(address) / seconds : 0;
-  const double left = rate > 0 ? static_cast<double>(span_ - std::min(span_, address)) / rate : 0;
-  const int filled = static_cast<int>(done * kBarWidth);
+  // The bar never runs back: an end record at address 0000 comes last.
+  reached_ = std::max(reached_, offset);
+  const double share = size == 0 ? 1.0 : static_cast<double>(reached_) / static_cast<double>(size);
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double rate = seconds > 0 ? static_cast<double>(reached_ - startOffset_) / seconds : 0;
+  const double left = rate > 0 ? static_cast<double>(size - reached_) / rate : 0;
+  const int filled = static_cast<int>(share * kBarWidth);
   std::fprintf(err_, "\r[%.*s%*s] %3.0f%%  %s  %6.0f B/s  %3.0f s left\x1b[K", filled, "##############################",
-               kBarWidth - filled, "", done * 100, addressText.c_str(), rate, left);
+               kBarWidth - filled, "", share * 100, addressText.c_str(), rate, left);
   std::fflush(err_);
   barShown_ = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/exit_status.h"
+#include "flash/image_span.h"
 #include "flash/ocd_prompts.h"
 #include "platform/console/console_messages.h"
 
@@ -15,9 +16,9 @@ namespace cli {
 
 class ConsolePrompts final : public flash::Prompts {
  public:
-  // `span`: the bytes of address space the progress runs over, from address 0.
+  // `span`: the addresses the progress runs over.
   ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out, std::FILE* err, bool errTerminal,
-                 unsigned long span);
+                 flash::AddressSpan span);
 
   bool Ask(const std::string& question, flash::AskButtons buttons) override;
   void Tell(const std::string& text) override;
@@ -35,8 +36,12 @@ class ConsolePrompts final : public flash::Prompts {
   std::FILE* out_;
   std::FILE* err_;
   const bool errTerminal_;
-  const unsigned long span_;
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  const flash::AddressSpan span_;
+  // The rate counts from the first progress, not from the questions before it.
+  std::chrono::steady_clock::time_point start_;
+  unsigned long startOffset_ = 0;  // into the span, at the first progress
+  unsigned long reached_ = 0;      // the furthest offset into the span shown
+  bool started_ = false;
   bool barShown_ = false;
   unsigned long nextLine_ = 0;  // the next address that gets a plain progress line
   int failure_ = kExitDone;

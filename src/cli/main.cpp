@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
       return cli::RunBoxSentence(options, console);
     case cli::Command::Save:
       return cli::RunSave(options, console);
+    case cli::Command::Flash:
+      return cli::RunFlash(options, console);
     default:
       return cli::kExitUsage;
   }

@@ -22,6 +22,8 @@ const char kUsage[] =
     "  next                 move the box to its next display page ($PQRVC,N)\n"
     "  set                  set the box's current display ($PQRVC,S)\n"
     "  save FILE.hex        read the box's flash into FILE.hex\n"
+    "  flash FILE           load the image FILE into the box's flash (a table, loader hex\n"
+    "                       or debugger image, such as a dump of save)\n"
     "\n"
     "Options:\n"
     "  --port PORT          COM1 to COM11 (mapped as the settings' [Ports]) or a device path;\n"
@@ -35,16 +37,17 @@ const char kUsage[] =
     "  --interval SECONDS   record: seconds between records; default: the settings'\n"
     "  --records N          record: stop after N records\n"
     "  --for SECONDS        record: stop after SECONDS\n"
-    "  --yes, --no          save: the answer to every question\n"
-    "  --answers LIST       save: the answers in order, e.g. yes,no,yes; --yes or --no\n"
-    "                       answers those after them. Without answers the questions are\n"
-    "                       asked on the terminal; with no terminal the command refuses.\n"
+    "  --yes, --no          save, flash: the answer to every question\n"
+    "  --answers LIST       save, flash: the answers in order, e.g. yes,no,yes; --yes or\n"
+    "                       --no answers those after them. Without answers the questions\n"
+    "                       are asked on the terminal; with no terminal the command refuses.\n"
     "  --help               print this usage and exit\n"
     "  --version            print the version and exit\n"
     "\n"
     "The settings are read, never written, from $XDG_CONFIG_HOME/Brasolt Marine/Kelvane.conf\n"
     "(~/.config by default). A box that sends no block for 10 s is a failure. Ctrl+C ends\n"
-    "monitor and record cleanly.\n"
+    "monitor and record cleanly. save and flash print the CRC verdict, and their progress\n"
+    "as a bar on a terminal (percent, address, rate, time left), plain lines otherwise.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
@@ -66,6 +69,7 @@ constexpr CommandWord kCommands[] = {
     {"monitor", Command::Monitor, false, false}, {"decode", Command::Decode, true, true},
     {"record", Command::Record, true, false},    {"next", Command::Next, false, false},
     {"set", Command::Set, false, false},         {"save", Command::Save, true, false},
+    {"flash", Command::Flash, true, false},
 };
 
 template <typename Number>
@@ -105,8 +109,10 @@ struct OptionSpec {
   Setter set;
 };
 
-const std::vector<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next, Command::Set,
-                                            Command::Save};
+const std::vector<Command> kPortCommands = {Command::Monitor, Command::Record, Command::Next,
+                                            Command::Set,     Command::Save,   Command::Flash};
+// The commands that ask the firmware service's questions.
+const std::vector<Command> kQuestionCommands = {Command::Save, Command::Flash};
 
 template <typename Number>
 Setter SetNumber(std::optional<Number> Options::*member, Number least) {
@@ -149,26 +155,17 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {"--interval", true, {Command::Record}, "whole seconds from 0", SetNumber<std::int32_t>(&Options::interval, 0)},
       {"--records", true, {Command::Record}, "a number of records from 1", SetNumber<long>(&Options::records, 1)},
       {"--for", true, {Command::Record}, "whole seconds from 1", SetNumber<long>(&Options::seconds, 1)},
-      {"--yes",
-       false,
-       {Command::Save},
-       "",
+      {"--yes", false, kQuestionCommands, "",
        [](Options& o, const std::string&) {
          o.always = true;
          return true;
        }},
-      {"--no",
-       false,
-       {Command::Save},
-       "",
+      {"--no", false, kQuestionCommands, "",
        [](Options& o, const std::string&) {
          o.always = false;
          return true;
        }},
-      {"--answers",
-       true,
-       {Command::Save},
-       "yes and no, comma-separated",
+      {"--answers", true, kQuestionCommands, "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);
          if (answers) o.answers.insert(o.answers.end(), answers->begin(), answers->end());

@@ -9,11 +9,11 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Monitor, Decode, Record, Next, Set, Save };
+enum class Command { Help, Version, Monitor, Decode, Record, Next, Set, Save, Flash };
 
 struct Options {
   Command command = Command::Help;
-  std::string file;                  // decode (empty or "-": standard input), record, save
+  std::string file;                  // decode (empty or "-": standard input), record, save, flash
   std::optional<std::string> port;   // COMn or a device path; else the settings' port
   std::optional<std::int32_t> baud;  // else the settings' rate
   int page = 0;                      // 0 to 4
@@ -22,7 +22,7 @@ struct Options {
   std::optional<std::int32_t> interval;  // record: seconds between records; else the settings'
   std::optional<long> records;           // record: stop after this many
   std::optional<long> seconds;           // record: stop after this long
-  std::deque<bool> answers;              // save: the answers to the questions in order
+  std::deque<bool> answers;              // save, flash: the answers to the questions in order
   std::optional<bool> always;            // --yes / --no: the answer to every other question
 };
 

@@ -27,8 +27,6 @@ constexpr auto kConfirm = "YY\0\0"sv;
 constexpr auto kRefuse = "NN\0\0"sv;
 constexpr auto kEndRecordToLoader = ":00000001FF\r\n\0\0"sv;
 
-constexpr char kOpenMessage[] = "Could not Open File";
-constexpr char kCloseMessage[] = "Could not Close File";
 constexpr char kFlashInitMessage[] = "Error in FLASH init";
 constexpr char kProgramWriteMessage[] = "Error writing data - check FLASH cable";
 
@@ -67,7 +65,7 @@ LoadEnd FlashLoad::Run(const std::string& path) {
   // Binary: the line reader folds CR LF itself.
   image_ = std::fopen(path.c_str(), "rb");
   if (image_ == nullptr) {
-    prompts_.Fail(kOpenMessage);
+    prompts_.Fail(kOpenImageMessage);
     return LoadEnd::Redraw;
   }
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
@@ -134,6 +132,10 @@ FlashLoad::Outcome FlashLoad::PrepareLoaderHex(const std::string& firstLine) {
   if (!SendToBox(erase.request, ackFlag_)) return Stop(kWriteToDeviceMessage);
   if (!ackFlag_) {
     prompts_.Tell("Memory Erased? ");
+    // The box answers an erase once it is done. Characters sent sooner would reach a loader
+    // still erasing, and its answer would pass for the first one's. The window's user waits
+    // for it at the notice; a script does not, so the load waits too.
+    serial::TakeHashReply(port_, erase.request.size());
     ackFlag_ = true;
   }
   return std::nullopt;
@@ -240,7 +242,7 @@ void FlashLoad::CloseImage() {
   if (image_ == nullptr) return;
   const bool closed = std::fclose(image_) == 0;
   image_ = nullptr;
-  if (!closed) prompts_.Fail(kCloseMessage);
+  if (!closed) prompts_.Fail(kCloseImageMessage);
 }
 
 }  // namespace flash

@@ -38,6 +38,18 @@ enum class LoadEnd {
   Loaded,   // the progress row back to dashes, the window painted again, the G sentence
 };
 
+// What follows each end, in this order: the progress row back to dashes, the window
+// painted again, the G sentence.
+constexpr bool ClearsProgressRow(LoadEnd end) {
+  return end == LoadEnd::Loaded;
+}
+constexpr bool Repaints(LoadEnd end) {
+  return end == LoadEnd::Redraw || end == LoadEnd::Loaded;
+}
+constexpr bool SendsCommandG(LoadEnd end) {
+  return end == LoadEnd::SendG || end == LoadEnd::Loaded;
+}
+
 // Texts the caller shows too.
 inline constexpr char kWriteToDeviceMessage[] = "Error Writing to device";
 

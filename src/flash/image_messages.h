@@ -5,6 +5,8 @@
 inline constexpr char kInvalidFileTypeMessage[] = "Invalid File Type";
 // A table data line with neither prefix.
 inline constexpr char kTablePrefixMessage[] = "Error in file format : line must start with 'db '";
+inline constexpr char kOpenImageMessage[] = "Could not Open File";
+inline constexpr char kCloseImageMessage[] = "Could not Close File";
 inline constexpr char kReadErrorMessage[] = "Error Reading from file";
 inline constexpr char kWriteErrorMessage[] = "Error Writing to file";
 

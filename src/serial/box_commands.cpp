@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 namespace serial {
 namespace {
@@ -21,6 +22,11 @@ bool IsGoodReply(const std::uint8_t* reply, std::span<const std::uint8_t> sent) 
   if (reply[0] == '#' && reply[1] == '#') return true;
   // A command too short to be repeated is acknowledged by "##" alone.
   return sent.size() >= 7 && std::memcmp(reply, sent.data() + 3, 4) == 0;
+}
+
+// The reply to a write of `sentBytes` bytes is due before this.
+Clock::time_point ReplyDeadline(std::size_t sentBytes) {
+  return Clock::now() + kReplyTime + kPerByte * (static_cast<int>(sentBytes) + kReplyLength);
 }
 
 }  // namespace
@@ -44,11 +50,30 @@ int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> b
   if (const int error = port.Write(bytes.data(), bytes.size()); error != 0) return error;
   if (!awaitReply) return 0;
 
-  const auto until = Clock::now() + kReplyTime + kPerByte * (std::ssize(bytes) + kReplyLength);
-  if (port.WaitForInput(kReplyLength, until) != platform::SerialDevice::WaitResult::Ready) return 1;
+  if (port.WaitForInput(kReplyLength, ReplyDeadline(bytes.size())) != platform::SerialDevice::WaitResult::Ready) {
+    return 1;
+  }
   std::uint8_t reply[kReplyLength];
   if (port.Read(reply, sizeof reply) != kReplyLength) return 1;
   return IsGoodReply(reply, bytes) ? 0 : 1;
+}
+
+bool TakeHashReply(platform::SerialDevice& port, std::size_t sentBytes) {
+  const auto until = ReplyDeadline(sentBytes);
+  // What came from the first "#" that may open the reply.
+  std::string seen;
+  while (true) {
+    const std::size_t mark = seen.find("##");
+    if (mark != std::string::npos && seen.size() >= mark + kReplyLength) return true;
+    // The rest of a reply that has begun; else whatever comes next.
+    const std::size_t wanted = mark == std::string::npos ? 1 : mark + kReplyLength - seen.size();
+    if (port.WaitForInput(wanted, until) != platform::SerialDevice::WaitResult::Ready) return false;
+    std::uint8_t bytes[64];
+    const long read = port.Read(bytes, std::min(sizeof bytes, static_cast<std::size_t>(std::max(port.QueuedIn(), 1))));
+    if (read <= 0) return false;
+    seen.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(read));
+    if (seen.find("##") == std::string::npos) seen.erase(0, std::min(seen.size(), seen.rfind('#')));
+  }
 }
 
 }  // namespace serial

@@ -19,4 +19,9 @@ inline constexpr char kBoxCommandG[] = "$PQRVC,G";
 // never drains or a bad or missing reply.
 int SendBoxCommand(platform::SerialDevice& device, std::span<const std::uint8_t> bytes, bool awaitReply);
 
+// Waits as long as SendBoxCommand would for the reply to a write of `sentBytes` bytes sent
+// without awaiting one, a reply that begins "##", and takes it off the line with all that
+// came before it (the last of the box's sentences). False when no whole reply came.
+bool TakeHashReply(platform::SerialDevice& device, std::size_t sentBytes);
+
 }  // namespace serial

@@ -15,6 +15,7 @@
 #include "platform/posix/port_holders.h"
 #include "platform/posix/posix_serial.h"
 #include "support/boxsim_process.h"
+#include "support/flash_images.h"
 #include "support/nmea.h"
 #include "support/pty_peer.h"
 
@@ -59,6 +60,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrongAndExitTwo) {
       {{"record", "log.txt", "--for"}, "--for needs a value: whole seconds from 1"},
       {{"next", "extra"}, "unexpected argument 'extra'"},
       {{"decode", "--json=yes"}, "--json takes no value"},
+      {{"flash"}, "flash needs a file name"},
+      {{"flash", "image.txt", "--json"}, "--json does not go with flash"},
   };
   for (const auto& c : cases) {
     const CliResult result = RunCli(c.arguments);
@@ -73,8 +76,8 @@ TEST_F(CliTest, HelpListsTheCommandsAndTheExitStatus) {
   EXPECT_EQ(help.status, 0);
   std::string text;
   for (const std::string& line : help.out) text += line + "\n";
-  for (const char* part : {"monitor", "decode [FILE|-]", "record FILE.txt", "next", "set", "--port PORT", "--baud N",
-                           "--version", "Exit status:", "  3  the port cannot be opened"}) {
+  for (const char* part : {"monitor", "decode [FILE|-]", "record FILE.txt", "next", "set", "flash FILE", "--port PORT",
+                           "--baud N", "--version", "Exit status:", "  3  the port cannot be opened"}) {
     EXPECT_TRUE(Contains(text, part)) << part;
   }
   const CliResult version = RunCli({"--version"});
@@ -138,7 +141,8 @@ TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
   }
   // The simulated box's transducers fill rows of the first page.
   std::string lastScreen;
-  for (std::size_t line = 13 * 2; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
+  // After the first two screens of 13 lines.
+  for (std::size_t line = 2 * std::size_t{13}; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
   EXPECT_TRUE(Contains(lastScreen, "|AIRTMP")) << lastScreen;
 }
 
@@ -281,17 +285,6 @@ TEST_F(CliTest, DecodeCutsAStreamIntoBlocksAsTheLineDoes) {
   EXPECT_EQ(missing.err, "Error: Could not open missing.nmea\n");
 }
 
-// The dump a whole SAVE writes of `memory`.
-std::string WholeDump(const std::vector<std::uint8_t>& memory) {
-  std::string text = "[QRVFLASH]\r\n";
-  for (std::size_t address = 0; address < memory.size(); address += 16) {
-    DumpBlock data;
-    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), 16, data.begin());
-    text += FormatDumpRecord(static_cast<std::uint16_t>(address), data) + "\r\n";
-  }
-  return text + kEndRecord + "\r\n";
-}
-
 TEST_F(CliTest, SaveDumpsTheWholeFlashAndPrintsTheCrcVerdict) {
   test::FlashBox box({"--unpaced"});
   ASSERT_TRUE(box.started());
@@ -302,7 +295,7 @@ TEST_F(CliTest, SaveDumpsTheWholeFlashAndPrintsTheCrcVerdict) {
                                                   flash::FlashCrcText(static_cast<std::uint8_t>(crc >> 8),
                                                                       static_cast<std::uint8_t>(crc & 0xFF)),
                                                   "The dump matches the FLASH CRC (program memory of 64 KB)"}));
-  EXPECT_TRUE(test::ReadWholeFile(dir.File("dump.hex")) == WholeDump(box.memory)) << "the dump differs";
+  EXPECT_TRUE(test::ReadWholeFile(dir.File("dump.hex")) == test::WholeDump(box.memory)) << "the dump differs";
   EXPECT_TRUE(Contains(result.err, "Save Flash Data? Yes (from --yes)\n")) << result.err;
   EXPECT_TRUE(Contains(result.err, "FLASH F000\n")) << "plain progress lines without a terminal";
 }
@@ -318,17 +311,25 @@ TEST_F(CliTest, SaveAnsweredNoSendsWhatTheWindowSendsAfterNo) {
   EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
 }
 
-TEST_F(CliTest, SaveWithoutAnAnswerOrATerminalRefusesBeforeTouchingTheBox) {
-  test::FlashBox box;
-  ASSERT_TRUE(box.started());
-  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath()});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err,
-            "kelvane-cli: save asks questions and there is no terminal to ask on: answer them with --yes, --no or "
-            "--answers\n");
+TEST_F(CliTest, TheFirmwareServiceWithoutAnAnswerOrATerminalRefusesBeforeTouchingTheBox) {
+  const struct {
+    const char* command;
+    const char* file;
+  } cases[] = {{"save", "dump.hex"}, {"flash", "image.txt"}};
+  test::WriteTextFile(dir.File("image.txt"), test::TableImage(0x2000, 8, 4));
+  for (const auto& c : cases) {
+    test::FlashBox box;
+    ASSERT_TRUE(box.started());
+    const CliResult result = RunCli({c.command, c.file, "--port", box.devicePath()});
+    EXPECT_EQ(result.status, 2) << c.command;
+    EXPECT_EQ(result.err, std::string("kelvane-cli: ") + c.command +
+                              " asks questions and there is no terminal to ask on: answer them with --yes, --no or "
+                              "--answers\n");
+    ASSERT_TRUE(box.process->Stop());
+    EXPECT_EQ(box.Received(), "") << c.command;
+    EXPECT_TRUE(test::MemoryOf(box) == box.memory) << c.command;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.File("dump.hex")));
-  box.process.reset();
-  EXPECT_EQ(box.Received(), "");
 }
 
 TEST_F(CliTest, ASaveThatTheCableBreaksIsABoxFailure) {
@@ -338,6 +339,151 @@ TEST_F(CliTest, ASaveThatTheCableBreaksIsABoxFailure) {
   EXPECT_EQ(result.status, 4);
   EXPECT_TRUE(Contains(result.err, "Error: ")) << result.err;
   EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+}
+
+// A fast box for the loads: answers at once, records programmed without a wait.
+test::FlashBox FastFlashBox(std::vector<std::string> options = {}) {
+  options.insert(options.end(), {"--unpaced", "--loader-ms", "0"});
+  return test::FlashBox(options);
+}
+
+const std::string kG = "$PQRVC,G";
+const std::string kP = "$PQRVC,P";
+
+TEST_F(CliTest, FlashLandsTableAndLoaderHexImagesInTheBoxByteForByte) {
+  const struct {
+    std::string image;
+    std::size_t first, size;  // the bytes the image loads
+    std::string loaded;
+  } cases[] = {
+      {test::TableImage(0x2000, 8, 64), 0x2000, 512, "Loaded Flash: bytes =512"},
+      {test::LoaderHexImage("1011", 0x2010, 24), 0x2010, 384, "Loaded Flash: bytes =384"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image.substr(0, 20));
+    test::FlashBox box = FastFlashBox();
+    ASSERT_TRUE(box.started());
+    test::WriteTextFile(dir.File("image.txt"), c.image);
+    const CliResult result = RunCli({"flash", "image.txt", "--port", box.devicePath(), "--yes"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), c.loaded);
+    EXPECT_TRUE(Contains(result.err, "Loading FLASH...\n")) << "the title as a status line";
+    ASSERT_TRUE(box.process->Stop());
+    const std::string received = box.Received();
+    EXPECT_EQ(received.substr(received.size() - kG.size()), kG) << "the box is let go on";
+
+    // srec_cat reads the records the box was sent (a table's) or the image itself.
+    const std::string records = c.image.rfind("[TABLE]", 0) == 0 ? received : c.image;
+    const test::Bytes expected = test::ReadBySrecord(dir, records, c.first, c.size);
+    ASSERT_EQ(expected.size(), c.size);
+    const test::Bytes memory = test::MemoryOf(box);
+    ASSERT_EQ(memory.size(), 0x10000u);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memory.begin() + static_cast<std::ptrdiff_t>(c.first)));
+    if (c.image.rfind("[TABLE]", 0) == 0) {
+      EXPECT_TRUE(expected == test::TableImageBytes(8, 64));
+    }
+  }
+}
+
+TEST_F(CliTest, ASaveDumpFlashedBackThroughTheDebuggerIsVerifiedByTheChipsCrc) {
+  // Another flash than the box holds, so that every byte has to be programmed.
+  test::Bytes image = test::SampleProgramMemory();
+  for (std::uint8_t& byte : image) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+  test::WriteTextFile(dir.File("dump.hex"), test::WholeDump(image));
+  test::FlashBox box = FastFlashBox();
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"flash", "dump.hex", "--port", box.devicePath(), "--answers", "yes,ok,yes"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::uint16_t crc = flash::ProgramCrc(image);
+  EXPECT_EQ(result.out,
+            (std::vector<std::string>{
+                "OCD VERSION: 1.2", "Flash Memory Erased",
+                flash::FlashCrcText(static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc & 0xFF)),
+                "The load is verified: the FLASH CRC matches the image (program memory of 64 KB)",
+                "Loaded Flash: bytes =65536"}));
+  EXPECT_TRUE(Contains(result.err, "Erase and Flash Data? Yes (from --answers)\n")) << result.err;
+  EXPECT_TRUE(Contains(result.err, "FLASH F000\n")) << "plain progress lines without a terminal";
+  ASSERT_TRUE(box.process->Stop());
+  EXPECT_TRUE(test::MemoryOf(box) == image);
+  const std::string received = box.Received();
+  EXPECT_EQ(received.substr(received.size() - kG.size()), kG) << "back at the line's rate, the box is let go on";
+}
+
+TEST_F(CliTest, FlashAnsweredNoSendsWhatTheWindowSendsAfterNo) {
+  test::WriteTextFile(dir.File("image.txt"), test::TableImage(0x2000, 8, 4));
+  test::FlashBox box = FastFlashBox();
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"flash", "image.txt", "--port", box.devicePath(), "--no"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "Are you sure you want to  Flash Data? No (from --no)\n");
+  EXPECT_TRUE(result.out.empty());
+  ASSERT_TRUE(box.process->Stop());
+  // CONNECT's G sentence, then the P sentence, the refuse bytes and G.
+  EXPECT_EQ(box.Received(), kG + kP + std::string("NN\0\0", 4) + kG);
+  EXPECT_TRUE(test::MemoryOf(box) == box.memory);
+}
+
+TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
+  const struct {
+    const char* name;
+    std::vector<std::string> boxOptions;
+    std::string image;  // empty: no file
+    int status;
+    std::string error;
+    std::string sentAfterConnect;  // what the box received after CONNECT's G sentence, in front
+  } cases[] = {
+      {"a missing file", {}, "", 5, "Error: Could not Open File\n", ""},
+      {"a file outside the format",
+       {},
+       "[TABLE][20g0][8][4]\r\n",
+       5,
+       "Error: Error in file format : table address must be 4 hex digits\n",
+       kP + "YY"},
+      {"a box that stops answering",
+       {"--loader-silent-at", "2"},
+       test::LoaderHexImage("1011", 0x2010, 4),
+       4,
+       "Error: Error Writing to device\n",
+       kP + "YY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.File("image.txt"));
+    if (!c.image.empty()) test::WriteTextFile(dir.File("image.txt"), c.image);
+    test::FlashBox box = FastFlashBox(c.boxOptions);
+    ASSERT_TRUE(box.started());
+    const CliResult result = RunCli({"flash", "image.txt", "--port", box.devicePath(), "--yes"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(Contains(result.err, c.error)) << result.err;
+    ASSERT_TRUE(box.process->Stop());
+    const std::string received = box.Received();
+    EXPECT_EQ(received.substr(0, kG.size() + c.sentAfterConnect.size()), kG + c.sentAfterConnect);
+    EXPECT_EQ(received.find(kG, kG.size()), std::string::npos) << "a failed load does not let the box go on";
+  }
+}
+
+TEST_F(CliTest, FlashOnATerminalDrawsAProgressBarOverTheImagesAddresses) {
+  test::WriteTextFile(dir.File("image.txt"), test::TableImage(0x2000, 8, 64));
+  test::FlashBox box = FastFlashBox();
+  ASSERT_TRUE(box.started());
+  test::PtyPeer terminal;
+  test::ChildProcess cli({test::kCli, "flash", "image.txt", "--port", box.devicePath(), "--yes"},
+                         {"XDG_CONFIG_HOME=" + config.path().string()}, dir.path(), terminal.devicePath());
+  cli.CloseInput();
+  // Read as it comes, so that the terminal never fills.
+  std::string shown;
+  std::optional<int> ended;
+  for (auto until = std::chrono::steady_clock::now() + 30s; !ended && std::chrono::steady_clock::now() < until;) {
+    shown += terminal.Receive(1 << 16, 20ms);
+    ended = cli.Wait(0ms);
+  }
+  shown += terminal.Receive(1 << 16, 100ms);
+  EXPECT_EQ(test::ExitStatus(ended), 0) << shown;
+  // 512 bytes from 2000: the first record's 16 bytes are 3 %, the last one ends the span.
+  EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\r\[#* *\]   3%  2010 +\d+ B/s +\d+ s left\x1b\[K)"))) << shown;
+  EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\r\[#{30}\] 100%  2200 +\d+ B/s +0 s left\x1b\[K)"))) << shown;
+  EXPECT_FALSE(Contains(shown, "FLASH 2010")) << "no plain lines on a terminal";
 }
 
 }  // namespace

@@ -181,18 +181,25 @@ TEST_F(FlashCommandTest, ATableImageIsErasedSentRecordByRecordAndEnded) {
 }
 
 TEST_F(FlashCommandTest, ALoaderHexImageGoesCharacterByCharacterAfterTheAnsweredErase) {
-  test::FlashBox box;
-  ConnectTo(box);
-  const std::string image = test::LoaderHexImage("0809", 0x1000, 3);
-  Flash(image, {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Status: Are you sure you want to  Flash Data?",
-                                               "Status: about to load flash", "Status: Erase and Flash Data?",
-                                               "Status: Memory Erased? ", "Status: Loaded Flash: bytes =48"}));
-  // Each line as read, its own end record too, then the end record.
-  EXPECT_EQ(ReceivedByLoad(box), kP + kConfirm + "*0809" + LinesAsSent(image) + kEnd + kG);
-  const test::Bytes expected = test::ReadBySrecord(dir, image, 0x1000, 48);
-  ASSERT_EQ(expected.size(), 48u);
-  EXPECT_EQ(test::MemoryOf(box), Loaded(0x1000, 0x1400, 0x1000, expected));
+  // A box that erases quickly, and one still erasing when the user has read "Memory Erased? ".
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--loader-ms", "200"}}) {
+    SCOPED_TRACE(options.empty() ? "quick erase" : "slow erase");
+    test::FlashBox box(options);
+    ConnectTo(box);
+    const std::string image = test::LoaderHexImage("0809", 0x1000, 3);
+    Flash(image, {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Status: Are you sure you want to  Flash Data?",
+                                                 "Status: about to load flash", "Status: Erase and Flash Data?",
+                                                 "Status: Memory Erased? ", "Status: Loaded Flash: bytes =48"}));
+    // Each line as read, its own end record too, then the end record.
+    std::string sent = kP + kConfirm + "*0809";
+    sent.append(LinesAsSent(image)).append(kEnd).append(kG);
+    EXPECT_EQ(ReceivedByLoad(box), sent);
+    const test::Bytes expected = test::ReadBySrecord(dir, image, 0x1000, 48);
+    ASSERT_EQ(expected.size(), 48u);
+    EXPECT_EQ(test::MemoryOf(box), Loaded(0x1000, 0x1400, 0x1000, expected));
+    Close();
+  }
 }
 
 // Every failure with what follows it: what the box still receives, the title, the G

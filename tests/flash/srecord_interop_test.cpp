@@ -14,6 +14,7 @@
 #include "flash/image_header.h"
 #include "flash/image_line_reader.h"
 #include "flash/table_conversion.h"
+#include "support/flash_images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,20 +77,9 @@ Bytes SampleMemory() {
   return memory;
 }
 
-// The debugger image a dump of `memory` writes.
-std::string DumpImage(const Bytes& memory) {
-  std::string dump = std::string(kDebuggerTag) + kImageLineEnd;
-  for (std::size_t address = 0; address < memory.size(); address += kDumpRecordBytes) {
-    DumpBlock block;
-    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), kDumpRecordBytes, block.begin());
-    dump += FormatDumpRecord(static_cast<std::uint16_t>(address), block) + kImageLineEnd;
-  }
-  return dump + kEndRecord + kImageLineEnd;
-}
-
 TEST_F(SrecordTest, DumpOfTheWholeProgramMemory) {
   const Bytes memory = SampleMemory();
-  WriteFile(dir.File("dump.hex"), DumpImage(memory));
+  WriteFile(dir.File("dump.hex"), test::WholeDump(memory));
 
   // The records alone, the tag line taken off the file as written.
   const std::string written = ReadFile(dir.File("dump.hex"));
@@ -105,7 +95,7 @@ TEST_F(SrecordTest, DumpOfTheWholeProgramMemory) {
 
 TEST_F(SrecordTest, DumpReadBackAsADebuggerImage) {
   const Bytes memory = SampleMemory();
-  WriteFile(dir.File("dump.hex"), DumpImage(memory));
+  WriteFile(dir.File("dump.hex"), test::WholeDump(memory));
 
   std::FILE* file = std::fopen(dir.File("dump.hex").c_str(), "rb");
   ASSERT_NE(file, nullptr);

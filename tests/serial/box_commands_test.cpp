@@ -1,3 +1,5 @@
+#include "serial/box_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -164,6 +166,44 @@ TEST_F(SerialBoxCommandTest, WithoutAPortEveryWriteFails) {
   const std::uint8_t data[] = {'Y', 'Y', 0, 0};
   EXPECT_EQ(frame->SendBoxCommand(data, 4, false), EBADF);
   EXPECT_EQ(frame->SendBoxCommand(data, 4, true), EBADF);
+}
+
+// The reply to a write sent without awaiting one is taken off the line with the sentences
+// before it, however it comes; the next acknowledged write then gets its own reply.
+TEST_F(SerialBoxCommandTest, AHashReplyToAnUnawaitedWriteIsTakenWithWhatCameBeforeIt) {
+  StartOn();
+  ConnectAndTakeG();
+  const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // sent 30 ms apart
+    bool taken;
+  } cases[] = {
+      {"all there already", {"$SDDBT,12.5,f,3.8,M,2.1,F*3A\r\n##OK\r\n"}, true},
+      {"in pieces", {"$SDMTW,1", "8.2,C*0B\r\n#", "#O", "K\r\n"}, true},
+      {"a single # is no reply", {"$SDMTW,18.2,C*0B\r\n#O", "K\r\n"}, false},
+      {"cut short", {"##OK"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::thread box_side([&] {
+      for (const std::string& piece : c.pieces) {
+        box->Send(piece);
+        std::this_thread::sleep_for(30ms);
+      }
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(serial::TakeHashReply(*frame->m_hPort, 5), c.taken);
+    box_side.join();
+    // 2 s and 10 ms for each of the 5 bytes written and the 6 of the reply.
+    EXPECT_LT(Clock::now() - start, c.taken ? 1s : 3s);
+    if (c.taken) {
+      EXPECT_EQ(frame->m_hPort->QueuedIn(), 0);
+    } else {
+      EXPECT_GE(Clock::now() - start, 2s) << "it waited its whole bound";
+    }
+  }
+  EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
 }
 
 }  // namespace

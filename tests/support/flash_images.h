@@ -2,12 +2,14 @@
 // an independent reader of Intel HEX (srecord's srec_cat, which checks every checksum).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "flash/hex_record.h"
+#include "flash/image_header.h"
 #include "support/flash_box.h"
 
 namespace test {
@@ -96,6 +98,17 @@ inline std::string LoaderHexImage(const std::string& erase, int address, int cou
     text += FormatDumpRecord(static_cast<std::uint16_t>(address + r * 16), data) + "\r\n";
   }
   return text + kEndRecord + "\r\n";
+}
+
+// The dump a whole SAVE writes of `memory` (64 KB).
+inline std::string WholeDump(const Bytes& memory) {
+  std::string text = std::string(kDebuggerTag) + kImageLineEnd;
+  for (std::size_t address = 0; address < memory.size(); address += kDumpRecordBytes) {
+    DumpBlock data;
+    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), kDumpRecordBytes, data.begin());
+    text += FormatDumpRecord(static_cast<std::uint16_t>(address), data) + kImageLineEnd;
+  }
+  return text + kEndRecord + kImageLineEnd;
 }
 
 }  // namespace test
