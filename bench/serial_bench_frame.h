@@ -1,10 +1,9 @@
-// The program on the headless platform with its port COM8: on `devicePath`, for the serial
-// benchmarks; counts the blocks it paints.
+// The program on the headless platform with its port COM8: on `devicePath`, for the flash
+// dump benchmark; counts the blocks it paints.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,12 +12,6 @@
 #include "support/temp_dir.h"
 
 namespace bench {
-
-// How long a benchmark streams: KELVANE_BENCH_SECONDS, or 30 s.
-inline double BenchSeconds() {
-  const char* text = std::getenv("KELVANE_BENCH_SECONDS");
-  return text != nullptr && std::atof(text) > 0 ? std::atof(text) : 30.0;
-}
 
 struct SerialBenchFrame {
   SerialBenchFrame(const std::string& devicePath, int baudRate) {
