@@ -1,5 +1,5 @@
-// The program on the headless platform with its port COM8: on `devicePath`, for the serial
-// benchmarks; counts the blocks it paints.
+// The program on the headless platform with its port COM8: on `devicePath`, for the flash
+// dump benchmark; counts the blocks it paints.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,29 +1,26 @@
-// Start-up of the Qt program: the time to the first paint of the window and the resident
-// memory of the idle window. Goals: first paint under 200 ms, under 60 MB resident.
+// Start-up of the Qt program beside the least Qt Widgets window of the same build
+// (kelvane-bench-minimal_window: a menu bar, a tool bar, a 480 x 572 image), offscreen and
+// under Xvfb: the time from starting each process to the first paint of its picture, and
+// its resident memory once it has idled for a second. Prints Kelvane's figures as ratios to
+// the minimal window's (goals: both within 1.1) and to the absolute goals (first paint under
+// 200 ms, under 60 MB resident).
 //
-//   ProcessStartup: build/bin/kelvane started as a process (the platform plugin of
-//     QT_QPA_PLATFORM, offscreen when unset), timed from its start to its first paint;
-//     its resident memory read after it has idled for a second.
-//   WindowStartup: the window alone, in this process: CKelvaneApp::InitInstance on the
-//     Qt shell up to its first paint.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
+//   ProcessStartup: both programs started in turn, rounds of one each, so that a change in
+//     the machine's load falls on both alike.
+//   WarmWindowConstruction: no start-up and no paint: CKelvaneApp::InitInstance on the Qt
+//     shell in this process, whose Qt is loaded and warm already.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 
-#include "app/kelvane_app.h"
-#include "platform/qt/desktop_platform.h"
-#include "support/temp_dir.h"
+#include "qt_window_bench.h"
 
 namespace {
 
 constexpr double kFirstPaintGoalMs = 200.0;
 constexpr double kResidentGoalMb = 60.0;
+constexpr double kRatioGoal = 1.1;
 
 // VmRSS of `pid` in megabytes; 0 when it cannot be read.
 double ResidentMb(qint64 pid) {
@@ -35,52 +32,81 @@ double ResidentMb(qint64 pid) {
   return 0;
 }
 
+struct Startup {
+  double firstPaintMs = 0;
+  double residentMb = 0;
+};
+
+// Starts `program` in `home` and times it to the "first paint" it tells; nothing when it
+// does not paint within 10 s.
+std::optional<Startup> StartOnce(const QString& program, const QProcessEnvironment& environment,
+                                 const test::TempDir& home) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(QString::fromStdString(home.path().string()));
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, {});
+  QByteArray output;
+  while (!output.contains("first paint") && timer.elapsed() < 10000 && process.state() != QProcess::NotRunning) {
+    process.waitForReadyRead(5);
+    output += process.readAllStandardError();
+  }
+  const double elapsed = timer.nsecsElapsed() / 1e6;
+  std::optional<Startup> result;
+  if (output.contains("first paint")) {
+    QThread::msleep(1000);
+    result = Startup{elapsed, ResidentMb(process.processId())};
+  }
+  process.terminate();
+  if (!process.waitForFinished(5000)) process.kill(), process.waitForFinished(5000);
+  return result;
+}
+
 void ProcessStartup(benchmark::State& state) {
   test::TempDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.insert("HOME", QString::fromStdString(home.path().string()));
   environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
   environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / ".config").string()));
   environment.insert("QT_LOGGING_RULES", "kelvane.startup.debug=true");
-  double firstPaintMs = 0;
-  double residentMb = 0;
+  environment.remove(QStringLiteral("KELVANE_BENCH_PLATFORM_RUN"));
+  Startup kelvane;
+  Startup minimal;
   for (auto _ : state) {
-    QProcess kelvane;
-    kelvane.setProcessEnvironment(environment);
-    kelvane.setWorkingDirectory(QString::fromStdString(home.path().string()));
-    QElapsedTimer timer;
-    timer.start();
-    kelvane.start(KELVANE_BIN_DIR "/kelvane", {});
-    QByteArray output;
-    while (!output.contains("first paint") && timer.elapsed() < 10000 && kelvane.state() != QProcess::NotRunning) {
-      kelvane.waitForReadyRead(5);
-      output += kelvane.readAllStandardError();
+    const auto ours = StartOnce(KELVANE_BIN_DIR "/kelvane", environment, home);
+    const auto least = StartOnce(KELVANE_BIN_DIR "/kelvane-bench-minimal_window", environment, home);
+    if (!ours || !least) {
+      state.SkipWithError(!ours ? "kelvane did not paint within 10 s" : "the minimal window did not paint within 10 s");
+      return;
     }
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    if (!output.contains("first paint")) {
-      state.SkipWithError("kelvane did not paint within 10 s");
-      break;
-    }
-    state.SetIterationTime(elapsed / 1000.0);
-    firstPaintMs += elapsed;
-    state.PauseTiming();
-    QThread::msleep(1000);
-    residentMb += ResidentMb(kelvane.processId());
-    kelvane.terminate();
-    if (!kelvane.waitForFinished(5000)) kelvane.kill(), kelvane.waitForFinished(5000);
-    state.ResumeTiming();
+    state.SetIterationTime(ours->firstPaintMs / 1000.0);
+    kelvane.firstPaintMs += ours->firstPaintMs;
+    kelvane.residentMb += ours->residentMb;
+    minimal.firstPaintMs += least->firstPaintMs;
+    minimal.residentMb += least->residentMb;
   }
   const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["first_paint_ms"] = firstPaintMs / n;
-  state.counters["resident_MB"] = residentMb / n;
-  state.counters["first_paint_vs_goal"] = firstPaintMs / n / kFirstPaintGoalMs;
-  state.counters["resident_vs_goal"] = residentMb / n / kResidentGoalMb;
+  const double paintRatio = kelvane.firstPaintMs / minimal.firstPaintMs;
+  const double memoryRatio = kelvane.residentMb / minimal.residentMb;
+  state.counters["first_paint_ms"] = kelvane.firstPaintMs / n;
+  state.counters["resident_MB"] = kelvane.residentMb / n;
+  state.counters["first_paint_vs_minimal"] = paintRatio;
+  state.counters["resident_vs_minimal"] = memoryRatio;
+  std::printf(
+      "%-10s start to first paint: kelvane %.1f ms, minimal Qt window %.1f ms: %.2f x (goal %.1f; %.2f x the "
+      "200 ms goal)\n",
+      bench::PlatformName().c_str(), kelvane.firstPaintMs / n, minimal.firstPaintMs / n, paintRatio, kRatioGoal,
+      kelvane.firstPaintMs / n / kFirstPaintGoalMs);
+  std::printf(
+      "%-10s idle resident memory: kelvane %.1f MB, minimal Qt window %.1f MB: %.2f x (goal %.1f; %.2f x the "
+      "60 MB goal)\n",
+      bench::PlatformName().c_str(), kelvane.residentMb / n, minimal.residentMb / n, memoryRatio, kRatioGoal,
+      kelvane.residentMb / n / kResidentGoalMb);
+  std::fflush(stdout);
 }
-BENCHMARK(ProcessStartup)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void WindowStartup(benchmark::State& state) {
+void WarmWindowConstruction(benchmark::State& state) {
   test::TempDir folder;
   test::ScopedWorkingDir workingDir(folder.path());
   setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
@@ -100,20 +126,19 @@ void WindowStartup(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  if (state.iterations() > 0) {
-    state.counters["first_paint_ms"] = totalMs / static_cast<double>(state.iterations());
-    state.counters["first_paint_vs_goal"] = totalMs / static_cast<double>(state.iterations()) / kFirstPaintGoalMs;
-  }
+  if (state.iterations() > 0) state.counters["construction_ms"] = totalMs / static_cast<double>(state.iterations());
 }
-BENCHMARK(WindowStartup)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::QtBenchmarkMain(argc, argv, [] {
+    benchmark::RegisterBenchmark("ProcessStartup", ProcessStartup)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WarmWindowConstruction", WarmWindowConstruction)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+  });
 }

@@ -2,7 +2,10 @@
 // so that the box, waking then, finds exactly that byte to send.
 #include <gtest/gtest.h>
 
-#include "../../tools/boxsim/pacer.h"
+#include <optional>
+#include <vector>
+
+#include "../../tools/boxsim/rhythm.h"
 
 namespace {
 
@@ -57,3 +60,95 @@ TEST(BoxsimPacerTest, AfterAStallOfMoreThanASecondTheLineStartsAfresh) {
 }
 
 }  // namespace
+
+namespace rhythm {
+
+using boxsim::ParseRhythm;
+using boxsim::Rhythm;
+using boxsim::RhythmSpec;
+using Kind = RhythmSpec::Kind;
+using std::chrono::milliseconds;
+
+TEST(BoxsimRhythmTest, ReadsTheRhythmsItKnowsAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<RhythmSpec> expected;
+  };
+  for (const Case& c : {
+           Case{"continuous", RhythmSpec{}},
+           Case{"lumps:16", RhythmSpec{Kind::kLumps, milliseconds(16), 0}},
+           Case{"bursts:1000/1000", RhythmSpec{Kind::kBursts, milliseconds(1000), 1000}},
+           Case{"single:5", RhythmSpec{Kind::kSingle, milliseconds(5), 0}},
+           Case{"lumps:0", std::nullopt},
+           Case{"lumps:", std::nullopt},
+           Case{"lumps:-3", std::nullopt},
+           Case{"lumps:16ms", std::nullopt},
+           Case{"bursts:1000", std::nullopt},
+           Case{"bursts:/1000", std::nullopt},
+           Case{"single", std::nullopt},
+           Case{"waves:10", std::nullopt},
+           Case{"lumps:99999999999", std::nullopt},
+       }) {
+    EXPECT_EQ(ParseRhythm(c.text), c.expected) << c.text;
+  }
+}
+
+// The writes a sender that sleeps until each NextDue makes over `length`: when, and how many
+// bytes each.
+std::vector<std::pair<Pacer::Clock::duration, std::int64_t>> Writes(const RhythmSpec& spec, int rate,
+                                                                    Pacer::Clock::duration length) {
+  const Pacer::Clock::time_point start{kDay};
+  Rhythm pacer;
+  pacer.Restart(rate, spec, start);
+  std::vector<std::pair<Pacer::Clock::duration, std::int64_t>> writes;
+  for (auto now = start; now < start + length; now = pacer.NextDue()) {
+    EXPECT_GT(pacer.NextDue(), now - nanoseconds(1)) << "a due time in the past: the sender would spin";
+    const std::int64_t due = pacer.Due(now);
+    if (due == 0) continue;
+    writes.emplace_back(now - start, due);
+    pacer.Sent(due);
+  }
+  return writes;
+}
+
+TEST(BoxsimRhythmTest, LumpsHandOnWhatTheLineCarriedAtEachPeriod) {
+  const auto writes = Writes({Kind::kLumps, milliseconds(16), 0}, 115200, milliseconds(1000));
+  ASSERT_EQ(writes.size(), 62u);
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(writes[i].first, milliseconds(16) * static_cast<int>(i + 1));
+    total += writes[i].second;
+  }
+  EXPECT_EQ(total, 11520 * 992 / 1000);
+}
+
+TEST(BoxsimRhythmTest, BurstsSendTheirBytesAtTheLinesPaceAndThenPause) {
+  const auto writes = Writes({Kind::kBursts, milliseconds(1000), 1000}, 115200, milliseconds(3000));
+  ASSERT_EQ(writes.size(), 3000u) << "one byte a write, each at its time";
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const auto burst = static_cast<int>(i / 1000);
+    const auto inBurst = static_cast<std::int64_t>(i % 1000);
+    ASSERT_EQ(writes[i].second, 1);
+    // Byte n of a burst is whole on the line n byte times after the burst's start.
+    EXPECT_EQ(writes[i].first,
+              milliseconds(1000) * burst + nanoseconds(((inBurst + 1) * 10 * 1'000'000'000LL + 115199) / 115200))
+        << "byte " << i;
+  }
+}
+
+TEST(BoxsimRhythmTest, SingleBytesComeOneAPeriodApart) {
+  const auto writes = Writes({Kind::kSingle, milliseconds(5), 0}, 4800, milliseconds(100));
+  ASSERT_EQ(writes.size(), 20u);
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(writes[i],
+              std::make_pair(Pacer::Clock::duration(milliseconds(5) * static_cast<int>(i)), std::int64_t{1}));
+  }
+}
+
+TEST(BoxsimRhythmTest, ContinuousIsTheLinesOwnPace) {
+  const auto writes = Writes({}, 4800, milliseconds(101));
+  ASSERT_EQ(writes.size(), 48u);
+  for (const auto& [when, count] : writes) EXPECT_EQ(count, 1);
+}
+
+}  // namespace rhythm

@@ -6,6 +6,7 @@
 #include "serial/box_status.h"
 #include "serial_frame_fixture.h"
 #include "support/grid_text.h"
+#include "support/paced_sender.h"
 
 namespace {
 
@@ -144,6 +145,56 @@ TEST_F(SerialReceiveLoopTest, ALineThatFillsWhileAMessageBoxIsOpenIsTakenWholeAf
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Error Writing to file"});
   ASSERT_TRUE(all) << blockStatuses.size() << " of " << kBlocks << " blocks";
   EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, kBlocks));
+}
+
+// However the bytes come, the reader wakes when a block's last byte has arrived: no wait
+// of it sleeps past its bytes. The bound is far above a paint on the scripted shell and the
+// scheduler's delays, and far below a reader that sleeps in pauses of its own.
+TEST_F(SerialReceiveLoopTest, EachBlockIsPaintedAsSoonAsItsLastByteHasComeWhateverTheSendersRhythm) {
+  constexpr auto kBound = 25ms;
+  constexpr int kFast = 115200;
+  using Rhythm = boxsim::RhythmSpec;
+  const Rhythm continuous;
+  const Rhythm burstEverySecond{Rhythm::Kind::kBursts, 1000ms, 1000};
+  const Rhythm singleBytes{Rhythm::Kind::kSingle, 150ms, 0};
+  // Each block but its last bytes at once, then those one by one after long pauses.
+  std::vector<test::PacedSender::Piece> trickle;
+  for (int i = 0; i < 4; ++i) {
+    const std::string block = test::NumberedBlocks(i, 1);
+    trickle.push_back({block.substr(0, serial::kBlockSize - 3), kFast, continuous});
+    trickle.push_back({block.substr(serial::kBlockSize - 3), kFast, singleBytes});
+  }
+  struct Case {
+    const char* what;
+    std::vector<test::PacedSender::Piece> pieces;
+  };
+  // The program's pace is not the sender's: the reader must not count on it.
+  StartOn(4800);
+  ConnectAndTakeG();
+  for (const Case& c : {
+           // 1000 bytes once a second at 115200 baud, as a multiplexer hands them on.
+           Case{"a burst once a second", {{test::NumberedBlocks(0, 10), kFast, burstEverySecond}}},
+           Case{"single bytes", trickle},
+       }) {
+    SCOPED_TRACE(c.what);
+    blockStatuses.clear();
+    shell.repaintTimes.clear();
+    std::size_t bytes = 0;
+    for (const auto& piece : c.pieces) bytes += piece.bytes.size();
+    const std::size_t blocks = bytes / serial::kBlockSize;
+    test::PacedSender sender(*box, c.pieces);
+    ASSERT_TRUE(RunUntilBlocks(blocks, 10s)) << blockStatuses.size() << " of " << blocks << " blocks";
+    ASSERT_EQ(blockStatuses, test::BlockNumberTexts(0, static_cast<int>(blocks)));
+    ASSERT_EQ(shell.repaintTimes.size(), blocks);
+    for (std::size_t i = 0; i < blocks; ++i) {
+      const auto lastByte = sender.SentBy((i + 1) * serial::kBlockSize);
+      ASSERT_TRUE(lastByte.has_value());
+      EXPECT_LT(shell.repaintTimes[i] - *lastByte, kBound)
+          << "block " << i << " painted "
+          << std::chrono::duration<double, std::milli>(shell.repaintTimes[i] - *lastByte).count()
+          << " ms after its last byte";
+    }
+  }
 }
 
 }  // namespace

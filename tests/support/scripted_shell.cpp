@@ -85,6 +85,7 @@ void ScriptedShell::RepaintNow() {
   ++repaints;
   if (onRepaint) onRepaint();
   SystemPaint();
+  repaintTimes.push_back(std::chrono::steady_clock::now());
 }
 
 void ScriptedShell::BringToFront() {

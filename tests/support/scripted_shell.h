@@ -51,7 +51,9 @@ class ScriptedShell : public platform::Shell {
   std::vector<std::string> titles;  // every SetTitle, in order
   std::string title;                // the current title
   int repaints = 0;                 // RepaintNow calls
-  int paints = 0;                   // paint handler runs
+  // When each RepaintNow's paint was done, in order.
+  std::vector<std::chrono::steady_clock::time_point> repaintTimes;
+  int paints = 0;  // paint handler runs
   std::vector<platform::FileDialogRequest> fileDialogs;
   bool windowCreated = false;
   bool windowClosed = false;

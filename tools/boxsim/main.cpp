@@ -23,8 +23,8 @@
 #include "line.h"
 #include "nmea_stream.h"
 #include "on_chip_debugger.h"
-#include "pacer.h"
 #include "program_memory.h"
+#include "rhythm.h"
 #include "second_opener.h"
 
 namespace {
@@ -53,6 +53,7 @@ struct Options {
   bool version = false;
   std::size_t burst = 0;
   bool secondOpener = false;
+  boxsim::RhythmSpec rhythm;
 };
 
 const char kUsage[] =
@@ -88,7 +89,11 @@ const char kUsage[] =
     "  --burst N            on the first command (CONNECT's G sentence) send N bytes of\n"
     "                       the stream at once, as fast as the line takes them, then go on\n"
     "  --second-opener      hold the line open from a second process that reads it, as\n"
-    "                       gpsd does (no TIOCEXCL, no flock)\n";
+    "                       gpsd does (no TIOCEXCL, no flock)\n"
+    "  --rhythm R           how the stream leaves: continuous (the default, each byte at its\n"
+    "                       time), lumps:MS (what is due, handed on every MS ms, as a USB\n"
+    "                       adapter does), bursts:BYTES/MS (BYTES bytes at the line's pace\n"
+    "                       every MS ms, quiet between) or single:MS (one byte every MS ms)\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -161,6 +166,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.secondOpener = true;
     } else if (arg == "--burst" && hasValue && ParseNumber(argv[++i], number) && number >= 1) {
       options.burst = static_cast<std::size_t>(number);
+    } else if (arg == "--rhythm" && hasValue && boxsim::ParseRhythm(argv[i + 1])) {
+      options.rhythm = *boxsim::ParseRhythm(argv[++i]);
     } else if (arg == "--link" && hasValue) {
       options.link = argv[++i];
     } else if (arg == "--device" && hasValue) {
@@ -249,7 +256,8 @@ int Run(const Options& options) {
       options.debugger);
   boxsim::BoxLoader loader(memory, options.loader);
   boxsim::BoxProtocol protocol(state, log, debugger, loader);
-  boxsim::Pacer pacer;
+  // The stream leaves in its rhythm; the debugger's and the loader's answers at the line's pace.
+  boxsim::Rhythm pacer;
   // Wake-ups to the nanosecond: the usual timer slack of 50 us would make every byte that
   // late, near a third of a byte time at 57600 baud.
   prctl(PR_SET_TIMERSLACK, 1UL);
@@ -276,7 +284,8 @@ int Run(const Options& options) {
     }
     const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
     const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
-    if (rate != pacer.rate()) pacer.Restart(rate, now);
+    const boxsim::RhythmSpec rhythm = streaming ? options.rhythm : boxsim::RhythmSpec{};
+    if (rate != pacer.rate() || rhythm != pacer.spec()) pacer.Restart(rate, rhythm, now);
   };
   // Answers leave at the line's pace from the moment they are made: the line builds up no
   // credit while it has none to send.
