@@ -21,7 +21,9 @@ using test::ProcessEventsUntil;
 std::string TransducerBlock(const std::string& value, char unit, const std::string& name) {
   std::string block;
   for (int row = 0; row < 8; ++row) {
-    block += test::NmeaSentence("IIXDR,C," + value + "," + unit + "," + name + static_cast<char>('0' + row));
+    std::string fields = "IIXDR,C,";
+    fields.append(value).append(1, ',').append(1, unit).append(1, ',').append(name).append(1, static_cast<char>('0' + row));
+    block += test::NmeaSentence(fields);
   }
   return block + std::string(40, ' ');
 }
