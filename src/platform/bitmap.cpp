@@ -29,7 +29,9 @@ Bitmap::Bitmap(int width, int height, std::uint32_t fill)
   ++live_;
 }
 
-Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height_), pixels_(other.pixels_) {
+// A copy is a bitmap of its own, shared by no handle yet.
+Bitmap::Bitmap(const Bitmap& other)
+    : std::enable_shared_from_this<Bitmap>(other), width_(other.width_), height_(other.height_), pixels_(other.pixels_) {
   ++live_;
 }
 

@@ -9,8 +9,10 @@
 
 namespace platform {
 
-// A device-independent bitmap held in memory: 0xAARRGGBB pixels, top row first.
-class Bitmap {
+// A device-independent bitmap held in memory: 0xAARRGGBB pixels, top row first. One that
+// handles share (below) no longer changes, so a canvas may keep it ready in a form of its
+// own, for as long as a handle holds it.
+class Bitmap : public std::enable_shared_from_this<Bitmap> {
  public:
   Bitmap(int width, int height, std::uint32_t fill = 0xFF000000u);
   Bitmap(const Bitmap& other);

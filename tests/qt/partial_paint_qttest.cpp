@@ -1,7 +1,7 @@
-// A paint after a block repaints only the cells that changed and tells the window system
-// only their rectangles. What the window shows must still be, pixel for pixel, what a full
-// repaint of the record would show, whatever came before: blocks, page and theme changes,
-// exposes, offsets outside the glyph strip.
+// A paint after a block repaints only what changed in the cells, from the glyph strip kept
+// ready at the zoom, and tells the window system only those rectangles. What the window shows must still be, pixel for pixel, what a full
+// repaint of the record would show, whatever came before: blocks, page, theme and zoom
+// changes, exposes, offsets outside the glyph strip.
 #include <QScreen>
 #include <QWindow>
 #include <climits>
@@ -21,7 +21,9 @@ using test::ProcessEventsUntil;
 std::string TransducerBlock(const std::string& value, char unit, const std::string& name) {
   std::string block;
   for (int row = 0; row < 8; ++row) {
-    block += test::NmeaSentence("IIXDR,C," + value + "," + unit + "," + name + static_cast<char>('0' + row));
+    std::string fields = "IIXDR,C,";
+    fields.append(value).append(1, ',').append(1, unit).append(1, ',').append(name).append(1, static_cast<char>('0' + row));
+    block += test::NmeaSentence(fields);
   }
   return block + std::string(40, ' ');
 }
@@ -110,8 +112,31 @@ TEST_F(PartialPaintTest, WhatTheWindowShowsIsAlwaysAFullRepaint) {
          QApplication::processEvents();
        }},
       {"a block after the exposes", [&] { f.TakeBlock(TransducerBlock("27.1", 'C', "BAROMB")); }},
+      {"a block in Night right after the theme change",
+       [&] {
+         f.OnCommand(res::kCmdDisplayNight);
+         f.TakeBlock(TransducerBlock("27.2", 'C', "BAROMB"));
+         f.OnCommand(res::kCmdDisplayDay);
+         f.TakeBlock(TransducerBlock("27.3", 'C', "BAROMB"));
+       }},
+      {"another zoom and back, a block at each",
+       [&] {
+         const int zoom = shell.screen()->zoom();
+         shell.screen()->SetZoom(zoom == 1 ? 2 : 1);
+         f.TakeBlock(TransducerBlock("44.4", 'C', "HUMIDY"));
+         QApplication::processEvents();
+         shell.screen()->SetZoom(zoom);
+         f.TakeBlock(TransducerBlock("44.5", 'C', "HUMIDY"));
+         QApplication::processEvents();
+       }},
+      {"a block painted while an expose waits",
+       [&] {
+         shell.screen()->update(QRect(100, 120, 90, 70));
+         f.TakeBlock(TransducerBlock("44.6", 'C', "HUMIDY"));
+         QApplication::processEvents();
+       }},
   };
-  for (int zoom : {1, 2, 3}) {
+  for (int zoom : {1, 2, 3, 4, 6}) {
     SCOPED_TRACE(testing::Message() << "zoom " << zoom);
     shell.screen()->SetZoom(zoom);
     ASSERT_TRUE(ProcessEventsUntil([&] { return shell.screen()->zoom() == zoom; }));

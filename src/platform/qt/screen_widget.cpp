@@ -75,44 +75,95 @@ void ScreenWidget::resizeEvent(QResizeEvent* /*event*/) {
 void ScreenWidget::Refit() {
   ratio_ = devicePixelRatioF();
   const int fitting = ZoomToFit(size() * ratio_);
-  if (fitting != picture_.zoom()) picture_.SetZoom(fitting);
+  if (fitting == picture_.zoom()) return;
+  picture_.SetZoom(fitting);
+  // Pieces made at the old zoom: the whole picture is drawn anew from the frame buffer.
+  presenting_.clear();
+  presented_ = QRegion();
 }
 
+namespace {
+
+// The union of `rects` [first, last), merged in pairs: adding them one by one to a region
+// would cost the square of their number.
+QRegion UnionOf(const std::vector<QRect>& rects, std::size_t first, std::size_t last) {
+  if (last - first == 1) return rects[first];
+  const std::size_t middle = first + (last - first) / 2;
+  return UnionOf(rects, first, middle) | UnionOf(rects, middle, last);
+}
+
+}  // namespace
+
 void ScreenWidget::PresentNow() {
-  const QRegion damage = picture_.TakeDamage();
-  if (damage.isEmpty()) return;
-  // Frame-buffer pixels to the widget's logical ones, each rectangle grown to whole ones.
-  const QRectF area = PictureArea();
-  const qreal scale = picture_.zoom() / ratio_;
-  QRegion shown;
-  for (const QRect& rect : damage) {
-    shown += QRectF(area.topLeft() + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
-  }
-  repaint(shown);
+  presenting_ = picture_.TakePieces();
+  if (presenting_.empty()) return;
+  std::vector<QRect> rects;
+  rects.reserve(presenting_.size());
+  for (const ZoomedPicture::Piece& piece : presenting_) rects.push_back(Shown(piece.rect).toAlignedRect());
+  presented_ = UnionOf(rects, 0, rects.size());
+  // Painted at once, or, while the window cannot show it, later from the frame buffer.
+  repaint(presented_);
+  presenting_.clear();
+  presented_ = QRegion();
 }
 
 QRectF ScreenWidget::PictureArea() const {
-  const QSize picture = picture_.image().size();
+  const QSize picture = picture_.size();
   const QSize spare = size() * ratio_ - picture;
   return {QPointF(std::max(spare.width() / 2, 0), std::max(spare.height() / 2, 0)) / ratio_, QSizeF(picture) / ratio_};
+}
+
+QRectF ScreenWidget::Shown(const QRect& rect) const {
+  const qreal scale = picture_.zoom() / ratio_;
+  return {PictureArea().topLeft() + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale};
+}
+
+void ScreenWidget::DrawFrameBuffer(QPainter& painter, const QRect& rect) const {
+  painter.setClipRect(rect);
+  const QRectF area = PictureArea();
+  const QRectF shown = QRectF(rect) & area;
+  if (shown != QRectF(rect)) painter.fillRect(rect, Qt::black);
+  if (shown.isEmpty()) return;
+  // The frame buffer's pixels under `shown`, whole ones.
+  const qreal scale = picture_.zoom() / ratio_;
+  const QPointF first = (shown.topLeft() - area.topLeft()) / scale;
+  const QPointF last = (shown.bottomRight() - area.topLeft()) / scale;
+  const QRect pixels(QPoint(static_cast<int>(std::floor(first.x())), static_cast<int>(std::floor(first.y()))),
+                     QPoint(static_cast<int>(std::ceil(last.x())) - 1, static_cast<int>(std::ceil(last.y())) - 1));
+  const QRect inside = pixels & QRect(QPoint(0, 0), picture_.size() / picture_.zoom());
+  painter.drawImage(Shown(inside), picture_.Magnified(inside));
+}
+
+void ScreenWidget::DrawPiece(QPainter& painter, const ZoomedPicture::Piece& piece, const QRegion* region) const {
+  const QRectF target = Shown(piece.rect);
+  const QRect whole = target.toAlignedRect();
+  const QRegion part = region ? *region & whole : QRegion(whole);
+  if (piece.source.isNull() || QRectF(whole) != target) {
+    for (const QRect& rect : part) DrawFrameBuffer(painter, rect);
+    return;
+  }
+  const int z = picture_.zoom();
+  const QRectF source(QPointF(piece.from * z), QSizeF(piece.rect.size() * z));
+  for (const QRect& rect : part) {
+    painter.setClipRect(rect);
+    painter.drawImage(target, piece.source, source);
+  }
 }
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {
   if (!qFuzzyCompare(devicePixelRatioF(), ratio_)) Refit();
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QRectF area = PictureArea();
-  // Only the rectangles asked for: a block's paint asks for its changed cells alone. Each
-  // is drawn clipped to itself, which lets the raster engine copy the lines straight,
-  // rather than go span by span through the clip of the whole region.
-  for (const QRect& rect : event->region()) {
-    painter.setClipRect(rect);
-    const QRectF shown = QRectF(rect) & area;
-    if (shown != QRectF(rect)) painter.fillRect(rect, Qt::black);
-    if (shown.isEmpty()) continue;
-    const QRectF source((shown.topLeft() - area.topLeft()) * ratio_, shown.size() * ratio_);
-    painter.drawImage(shown, picture_.image(), source);
+  // What the pieces of a block's paint do not cover (an expose, a zoom change) comes from
+  // the frame buffer; then the pieces, in their order. Each rectangle is drawn clipped to
+  // itself, which lets the raster engine copy the lines straight, rather than go span by
+  // span through the clip of the whole region.
+  const QRegion& region = event->region();
+  const bool onlyPieces = region == presented_;
+  if (!onlyPieces) {
+    for (const QRect& rect : region - presented_) DrawFrameBuffer(painter, rect);
   }
+  for (const ZoomedPicture::Piece& piece : presenting_) DrawPiece(painter, piece, onlyPieces ? nullptr : &region);
 }
 
 }  // namespace platform

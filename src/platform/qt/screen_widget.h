@@ -2,11 +2,15 @@
 #pragma once
 
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/qt/zoomed_picture.h"
+
+class QPainter;
 
 namespace platform {
 
@@ -56,8 +60,17 @@ class ScreenWidget final : public QWidget {
   void Refit();
   // Where the picture is shown, in logical pixels: centred, on whole device pixels.
   QRectF PictureArea() const;
+  // Where `rect` of the frame buffer is shown, in logical pixels.
+  QRectF Shown(const QRect& rect) const;
+  // `rect` (logical pixels) drawn from the frame buffer, black around the picture.
+  void DrawFrameBuffer(QPainter& painter, const QRect& rect) const;
+  // The part of `piece` inside `region` (all of it without one): one copy from its source
+  // where it covers whole logical pixels, otherwise from the frame buffer.
+  void DrawPiece(QPainter& painter, const ZoomedPicture::Piece& piece, const QRegion* region) const;
 
   ZoomedPicture picture_;
+  std::vector<ZoomedPicture::Piece> presenting_;  // what PresentNow asks the paint to draw
+  QRegion presented_;                             // and where, in logical pixels
   qreal ratio_ = 0;  // the device pixel ratio the zoom was fitted to
   int preferredZoom_ = 1;
   QSize fittedWindow_;  // the window's size as FitWindow last made it

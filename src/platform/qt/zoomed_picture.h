@@ -1,42 +1,76 @@
-// The gauge screen's picture twice: the frame buffer the renderer paints, and the same
-// picture at a whole zoom (each pixel a zoom x zoom block), which the window shows.
+// The gauge screen's picture: the frame buffer the renderer paints, and what each copy
+// asks the window to show anew at a whole zoom (each pixel a zoom x zoom block).
 #pragma once
 
 #include <QImage>
-#include <QRegion>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/bitmap.h"
 
 namespace platform {
 
-// A canvas on the frame buffer that keeps the zoomed picture up to date as it is painted:
-// each copy redraws its rectangle at the zoom as well and adds it to the damage, which
-// tells the window what to show anew.
+// A canvas on the frame buffer that remembers what its copies change as pieces for the
+// window to draw.
+// A bitmap that handles share is kept ready at the zoom, so that its piece is drawn with one
+// copy straight from it; any other piece is drawn from the frame buffer, magnified then.
 class ZoomedPicture final : public Canvas {
  public:
+  // `rect` of the frame buffer, to be drawn from `source` (a bitmap at the zoom) at `from`
+  // (in the bitmap's own pixels); a null source means the frame buffer itself.
+  struct Piece {
+    QRect rect;
+    QImage source;
+    QPoint from;
+  };
+
   ZoomedPicture(int width, int height);
 
-  // Pixels written here directly reach the zoomed picture with the next copy that
-  // changes them, or with the next SetZoom.
+  // Pixels written here directly reach the window with a draw of the frame buffer (an
+  // expose, a zoom change), or where a later copy changes them again.
   Bitmap& frameBuffer() { return frame_; }
-  const QImage& image() const { return zoomed_; }
   int zoom() const { return zoom_; }
-  // Draws the whole picture anew at `zoom` (at least 1).
+  // The picture's size at the zoom.
+  QSize size() const { return QSize(frame_.width(), frame_.height()) * zoom_; }
+  // Takes `zoom` (at least 1). The bitmaps kept ready and the pieces not yet taken go: the
+  // whole picture is to be drawn anew.
   void SetZoom(int zoom);
 
   // BitBlt with SRCCOPY, as BitmapCanvas: opaque black where the source has no pixels.
   void Copy(int dx, int dy, const Bitmap& source, int sx, int sy, int w, int h) override;
-  // The frame buffer's rectangles that copies changed since the last call.
-  QRegion TakeDamage();
+  // The pieces of the copies since the last call, in their order: where two overlap the
+  // later one holds. A copy that changed nothing has none.
+  std::vector<Piece> TakePieces();
+  // The part of `rect` inside the frame buffer, at the zoom.
+  QImage Magnified(const QRect& rect) const;
 
  private:
-  // Redraws `rect` of the frame buffer into the zoomed picture.
-  void Magnify(const QRect& rect);
+  // `source` at the zoom, made on its first copy at this zoom; null for a bitmap that no
+  // handle shares, which may still change.
+  QImage Ready(const Bitmap& source);
+
+  // What a copy wrote: `rect`, the part of it that `changed`, and where it came from in the
+  // bitmap kept ready (none for the frame buffer's pixels).
+  struct CopyMade {
+    QRect rect;
+    QRect changed;
+    QImage source;
+    QPoint from;
+  };
+  struct ReadyBitmap {
+    std::weak_ptr<const Bitmap> bitmap;
+    QImage zoomed;
+  };
 
   Bitmap frame_;
-  QImage zoomed_;
-  int zoom_ = 0;
-  QRegion damage_;
+  int zoom_ = 1;
+  std::vector<ReadyBitmap> ready_;
+  std::vector<CopyMade> copies_;
+  std::vector<std::uint32_t> row_;  // a copy's row before it reaches the frame buffer
 };
 
 }  // namespace platform
