@@ -136,17 +136,14 @@ int OcdLink::OcdExchange(std::uint8_t* buffer, std::size_t n, std::size_t m) {
   if (const int error = port_->Write(buffer, n); error != 0) return error;
   const auto drained = Clock::now() + kLinkTimeouts.writeConstant + kLinkTimeouts.writePerByte * static_cast<long>(n);
   if (!port_->WaitForOutput(0, drained)) return 1;
-  // The answer is taken as it comes, so that the exchange ends with its last byte: each
-  // wait is for bytes not yet taken, which the line reports the moment they arrive.
+  // One wake when the whole answer is there (the terminal counts its bytes), then one read:
+  // the exchange ends with the answer's last byte.
   const auto answered = Clock::now() + kLinkTimeouts.readConstant + kLinkTimeouts.readPerByte * static_cast<long>(m);
-  std::size_t got = 0;
-  while (got < m && port_->WaitForInput(1, answered) == platform::SerialDevice::WaitResult::Ready) {
-    const auto queued = static_cast<std::size_t>(std::max(port_->QueuedIn(), 1));
-    const long n = port_->Read(buffer + got, std::min(queued, m - got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got == m ? 0 : 1;
+  const bool whole = port_->WaitForInput(m, answered) == platform::SerialDevice::WaitResult::Ready;
+  // A short answer is still taken as far as it came, so that it cannot shift the next one.
+  const std::size_t came = whole ? m : std::min(m, static_cast<std::size_t>(std::max(port_->QueuedIn(), 0)));
+  const long got = port_->Read(buffer, came);
+  return whole && got == static_cast<long>(m) ? 0 : 1;
 }
 
 LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder order) {

@@ -117,6 +117,19 @@ TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
   }
 }
 
+// Some closing steps go on after a failed exchange: what a short answer brought must not
+// be read as the start of the next one.
+TEST_F(OpenedLinkTest, AShortAnswerDoesNotShiftTheNext) {
+  Play({{"\x0E", std::string("\x0E\x12", 2)}, {"\x0E", std::string("\x0E\x56\x78", 3)}});
+  std::uint8_t shortAnswer[3] = {0x0E};
+  EXPECT_EQ(opened.OcdExchange(shortAnswer, 1, 3), 1);
+  std::uint8_t next[3] = {0x0E};
+  ASSERT_EQ(opened.OcdExchange(next, 1, 3), 0);
+  EXPECT_EQ(next[1], 0x56);
+  EXPECT_EQ(next[2], 0x78);
+  Finish();
+}
+
 TEST_F(OcdLinkTest, EachCommandSetsUpTheLineInItsOwnOrder) {
   struct Case {
     flash::LinkSetupOrder order;
