@@ -118,10 +118,9 @@ void SingleInstance::Listen() {
   ::unlink(socketPath_.c_str());
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // Only this user may connect; set before listen, so nobody else ever can.
-  const bool listening = listenFd_ >= 0 &&
-                         ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
-                         ::chmod(socketPath_.c_str(), S_IRUSR | S_IWUSR) == 0 &&
-                         ::listen(listenFd_, kListenBacklog) == 0;
+  const bool listening =
+      listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
+      ::chmod(socketPath_.c_str(), S_IRUSR | S_IWUSR) == 0 && ::listen(listenFd_, kListenBacklog) == 0;
   if (!listening) {
     qCWarning(lcInstance) << "cannot listen on" << socketPath_.c_str() << ":" << std::strerror(errno);
     if (listenFd_ >= 0) ::close(listenFd_);
