@@ -162,4 +162,9 @@ TEST_F(InstanceClaimTest, TheEndOfTheFirstFreesTheLockAndRemovesItsSocket) {
   EXPECT_EQ(next.Claim(), SingleInstance::Role::First);
 }
 
+TEST_F(InstanceClaimTest, AFolderWithoutRoomForTheLockStillGivesAWindow) {
+  SingleInstance only(QString::fromStdString(PathOf("missing")));
+  EXPECT_EQ(only.Claim(), SingleInstance::Role::First);
+}
+
 }  // namespace
