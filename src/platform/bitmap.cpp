@@ -76,11 +76,51 @@ struct BmpReader {
   }
 };
 
+constexpr int kLargestSide = 16384;
+
+std::uint32_t ReadLe(const std::uint8_t* p, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The common case, an uncompressed 24-bit file whose rows are all there (the program's
+// artwork and the files that replace it), read row by row: several times faster than
+// stb_image's byte by byte. Null for any other file, which stb_image then reads.
+BitmapHandle DecodeWholeBmp24(const std::uint8_t* bytes, std::size_t size) {
+  constexpr std::size_t kFileHeader = 14;
+  constexpr std::size_t kInfoHeader = 40;
+  if (size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  const std::uint32_t offset = ReadLe(bytes + 10, 4);
+  const std::uint32_t infoSize = ReadLe(bytes + 14, 4);
+  const auto width = static_cast<std::int32_t>(ReadLe(bytes + 18, 4));
+  const auto height = static_cast<std::int32_t>(ReadLe(bytes + 22, 4));
+  const bool plain24 = ReadLe(bytes + 26, 2) == 1 && ReadLe(bytes + 28, 2) == 24 && ReadLe(bytes + 30, 4) == 0;
+  if (!plain24 || infoSize < kInfoHeader || offset < kFileHeader + infoSize) return nullptr;
+  const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
+  if (width <= 0 || width > kLargestSide || rows <= 0 || rows > kLargestSide) return nullptr;
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  if (offset > size || (size - offset) / stride < static_cast<std::size_t>(rows)) return nullptr;
+
+  auto bitmap = std::make_shared<Bitmap>(width, static_cast<int>(rows));
+  for (std::int64_t row = 0; row < rows; ++row) {
+    // Rows run bottom-up unless the height is negative.
+    const std::int64_t y = height < 0 ? row : rows - 1 - row;
+    const std::uint8_t* p = bytes + offset + static_cast<std::size_t>(row) * stride;
+    std::uint32_t* out = bitmap->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+      out[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    }
+  }
+  return bitmap;
+}
+
 }  // namespace
 
 BitmapHandle DecodeBmp(const std::uint8_t* bytes, std::size_t size) {
-  constexpr int kLargestSide = 16384;
-  if (bytes == nullptr || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  if (bytes == nullptr) return nullptr;
+  if (BitmapHandle whole = DecodeWholeBmp24(bytes, size)) return whole;
+  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   int width = 0;
   int height = 0;
   int channels = 0;

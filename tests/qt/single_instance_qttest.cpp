@@ -95,4 +95,28 @@ TEST_F(SecondStartTest, AStartAfterACrashTakesOverTheLeftoverLockAndSocket) {
   EXPECT_TRUE(WaitForOutput(next, "bring the window to the front", nextOutput)) << nextOutput.toStdString();
 }
 
+TEST_F(SecondStartTest, TwoStartsAtOnceLeaveOneWindowThatTheOtherBringsForward) {
+  QProcess& one = Launch();
+  QProcess& other = Launch();
+  QByteArray oneOutput;
+  QByteArray otherOutput;
+  // One of them ends at once, having asked the other to come forward.
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] {
+        oneOutput += one.readAllStandardError();
+        otherOutput += other.readAllStandardError();
+        return one.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning;
+      },
+      10000));
+  const bool oneEnded = one.state() == QProcess::NotRunning;
+  QProcess& ended = oneEnded ? one : other;
+  QProcess& running = oneEnded ? other : one;
+  QByteArray& runningOutput = oneEnded ? otherOutput : oneOutput;
+  EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(ended.exitCode(), 0);
+  EXPECT_TRUE(WaitForOutput(running, "bring the window to the front", runningOutput)) << runningOutput.toStdString();
+  EXPECT_TRUE(WaitForOutput(running, "first paint", runningOutput)) << runningOutput.toStdString();
+  EXPECT_EQ(running.state(), QProcess::Running);
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 // kelvane: the Qt desktop program.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -34,6 +36,15 @@ class FirstPaintLog final : public QObject {
   const QElapsedTimer& sinceStart_;
 };
 
+// Start-up decodes pictures into buffers of a few hundred kilobytes and frees most of them
+// again. With glibc's sliding threshold the first free moves such buffers into the heap,
+// where what is freed stays resident; a fixed threshold keeps them mapped on their own and
+// gives them back when freed, so the idle window holds only what it uses.
+void ReturnLargeBuffersToTheSystem() {
+  constexpr int kOwnMappingBytes = 128 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+}
+
 constexpr char kUsage[] =
     "usage: kelvane [Qt options]\n"
     "The display and service program for the Vantrelo marine instrument box.\n"
@@ -62,6 +73,7 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
+  ReturnLargeBuffersToTheSystem();
   QElapsedTimer sinceStart;
   sinceStart.start();
   platform::IgnoreFileSizeSignal();

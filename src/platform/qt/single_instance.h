@@ -1,12 +1,15 @@
-// One Kelvane per user: the first start owns a lock file and a local socket in the
-// user's runtime folder; a later start asks it, through the socket, to come forward.
+// One Kelvane per user: the first start holds an flock on a lock file and listens on a
+// Unix socket beside it, in the user's runtime folder; a later start asks it, through the
+// socket, to come forward. Plain POSIX, so that start-up loads no network library.
 #pragma once
 
-#include <QLocalServer>
-#include <QLockFile>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+
+class QSocketNotifier;
 
 namespace platform {
 
@@ -28,12 +31,22 @@ class SingleInstance {
   std::function<void()> onRaise;
 
  private:
-  void Listen();
-  bool AskFirstToRaise();
+  struct Connection {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+  };
 
-  QString socketPath_;
-  QLockFile lock_;
-  std::unique_ptr<QLocalServer> server_;
+  void Listen();
+  void AcceptConnections();
+  void ReadConnection(int fd);
+  void CloseConnection(int fd);
+
+  std::string socketPath_;
+  std::string lockPath_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  std::unique_ptr<QSocketNotifier> listenNotifier_;
+  std::map<int, Connection> connections_;
 };
 
 }  // namespace platform
