@@ -15,6 +15,10 @@ namespace {
 constexpr platform::SerialTimeouts kLinkTimeouts{1ms, 100ms, 1ms, 100ms};
 // Emptying the queues before the question: what the line still holds at the old rate.
 constexpr auto kQueueBound = 1s;
+// The receive queue counts as empty once no byte has come for this long: longer than a byte
+// takes at the slowest rate (4.2 ms at 2400 baud), so that the last of the box's stream, sent
+// just as the line changed rate, is not taken for the debugger's first answer.
+constexpr auto kQuietTime = 20ms;
 // The chip's mass erase takes well under a second; a status that has not come back to
 // idle within this is an erase that will not end.
 constexpr auto kEraseBound = 3s;
@@ -179,8 +183,10 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
 void OcdLink::EmptyReceiveQueue() {
   const auto until = Clock::now() + kQueueBound;
   std::uint8_t scrap[64];
-  for (int queued = port_->QueuedIn(); queued > 0 && Clock::now() < until; queued = port_->QueuedIn()) {
-    port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
+  while (port_->WaitForInput(1, std::min(until, Clock::now() + kQuietTime)) ==
+         platform::SerialDevice::WaitResult::Ready) {
+    const int queued = port_->QueuedIn();
+    if (queued <= 0 || port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued))) <= 0) return;
   }
 }
 
