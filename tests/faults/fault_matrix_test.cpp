@@ -1,0 +1,338 @@
+// The fault matrix: the whole window on the scripted shell, connected through a real
+// pseudo-terminal to kelvane-boxsim, while each thing that goes wrong on a boat goes wrong.
+// Every row says what the user is doing, what fails, the messages the user then sees and
+// what is left behind; every row ends with the port usable again (a CONNECT to close it if
+// it is still open, one to open it) and its files well-formed.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flash/hex_record.h"
+#include "flash/ocd_link.h"
+#include "flash/program_crc.h"
+#include "support/capture_log_check.h"
+#include "support/flash_box.h"
+#include "support/frame_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the user is doing when it goes wrong.
+enum class Work {
+  Stream,  // watching the readings
+  Record,  // recording them into a capture log
+  Save,    // dumping the flash into a ".hex" file
+};
+
+// What goes wrong, beyond what the box's own options make it do.
+enum class Fault {
+  None,
+  KillBox,   // the box loses its power once `at` blocks (or dump records) are through
+  Unplug,    // the USB adapter is pulled (the device goes and its node with it) after `at` blocks
+  FullDisk,  // the files may grow to `at` bytes
+};
+
+// How the port is shown to be usable afterwards.
+enum class Then {
+  SameBox,  // the same box, its stream back at the line's rate
+  NewBox,   // a healthy box plugged in where the faulty or dead one was
+};
+
+constexpr int kWholeDump = 4096;
+constexpr int kDebugEntry = 8;  // exchanges before the first block read
+
+struct Row {
+  const char* name;
+  std::vector<std::string> box;  // kelvane-boxsim's options
+  Work work;
+  Fault fault = Fault::None;
+  long at = 0;
+  // The message boxes from the start of the work, "Caption: text"; "{crc}" and "{verdict}"
+  // stand for the chip's CRC and the check of the dump against it.
+  std::vector<std::string> messages;
+  bool connectedAfter = true;
+  Then then = Then::SameBox;
+  int lineRate = 19200;
+  // Save: the whole records the dump keeps (an end record follows a whole dump); nothing:
+  // at least `at`.
+  std::optional<int> dumpRecords = std::nullopt;
+};
+
+const std::string kTxt = "Status: File type: .txt";
+const std::string kHex = "Status: File type: .hex";
+const std::string kAsk = "Status: Save Flash Data?";
+const std::string kVersion = "Status: OCD VERSION: 1.2";
+const std::string kCrc = "Status: {crc}";
+const std::string kVerdict = "Status: {verdict}";
+const std::string kReadingData = "Error: Error Reading data - check FLASH cable";
+const std::string kReadingBlock = "Error: Error Reading FLASH data - check FLASH cable";
+const std::string kReadingCrc = "Error: Error Reading CRC data - check FLASH cable";
+const std::string kWriteFailed = "Error: Error Writing to file";
+const std::vector<std::string> kSaveStart = {kHex, kAsk, kVersion};
+
+std::vector<std::string> SaveStartThen(std::vector<std::string> tail) {
+  std::vector<std::string> all = kSaveStart;
+  all.insert(all.end(), tail.begin(), tail.end());
+  return all;
+}
+
+// A debugger that answers one byte short at exchange `exchange`.
+std::vector<std::string> ShortAt(long exchange) {
+  return {"--unpaced", "--ocd-short-at", std::to_string(exchange)};
+}
+
+const Row kRows[] = {
+    // The line goes away.
+    {"HangUpWhileStreaming", {"--hangup-after", "0.8"}, Work::Stream, Fault::None, 0, {}, false, Then::NewBox},
+    {"HangUpWhileRecording", {"--hangup-after", "1.2"}, Work::Record, Fault::None, 0, {kTxt}, false, Then::NewBox},
+    {"HangUpDuringSave", {"--unpaced"}, Work::Save, Fault::KillBox, 100, SaveStartThen({kReadingBlock}), false,
+     Then::NewBox},
+    {"AdapterPulledWhileRecording", {}, Work::Record, Fault::Unplug, 3, {kTxt}, false, Then::NewBox},
+    // The box stops answering, or what comes is not what it sent.
+    {"BoxGoesSilent", {"--silent"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
+    {"GarbageOnTheLine", {"--noise", "5"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
+    {"BinaryNoiseOnTheLine", {"--noise", "100"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
+    {"WrongBaudRate", {"--send-baud", "19200", "--noise", "100"}, Work::Record, Fault::None, 0, {kTxt}, true,
+     Then::NewBox, 4800},
+    // The debugger link.
+    {"DebuggerSilent", {"--unpaced", "--ocd-silent"}, Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
+     Then::SameBox, 19200, 0},
+    {"DebuggerBadStatus",
+     {"--unpaced", "--ocd-bad-status"},
+     Work::Save,
+     Fault::None,
+     0,
+     {kHex, kAsk, "Error: Error Reading OCD Status - check FLASH cable"},
+     true,
+     Then::SameBox,
+     19200,
+     0},
+    {"ShortAtSync", ShortAt(1), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox, 19200, 0},
+    {"ShortAtControlRead", ShortAt(2), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
+     19200, 0},
+    {"ShortAtControlReadAgain", ShortAt(3), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
+     Then::SameBox, 19200, 0},
+    {"ShortAtEnterDebugMode", ShortAt(4), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
+     Then::SameBox, 19200, 0},
+    {"ShortAtStatusCheck", ShortAt(5), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
+     19200, 0},
+    {"ShortAtChipReset", ShortAt(6), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
+     19200, 0},
+    {"ShortAtControlAfterReset", ShortAt(7), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
+     Then::SameBox, 19200, 0},
+    {"ShortAtRevision", ShortAt(8), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
+     19200, 0},
+    {"ShortAtFirstBlock", ShortAt(kDebugEntry + 1), Work::Save, Fault::None, 0, SaveStartThen({kReadingBlock}), true,
+     Then::SameBox, 19200, 0},
+    {"ShortAtLastBlock", ShortAt(kDebugEntry + kWholeDump), Work::Save, Fault::None, 0,
+     SaveStartThen({kReadingBlock}), true, Then::SameBox, 19200, kWholeDump - 1},
+    // The lock's outcome is not looked at: its answer's missing byte is missed by no one.
+    {"ShortAtLockAfterSave", ShortAt(kDebugEntry + kWholeDump + 1), Work::Save, Fault::None, 0,
+     SaveStartThen({kCrc, kVerdict}), true, Then::SameBox, 19200, kWholeDump},
+    {"ShortAtCrcAfterSave", ShortAt(kDebugEntry + kWholeDump + 2), Work::Save, Fault::None, 0,
+     SaveStartThen({kReadingCrc}), true, Then::SameBox, 19200, kWholeDump},
+    {"ShortAtControlReadAfterSave", ShortAt(kDebugEntry + kWholeDump + 3), Work::Save, Fault::None, 0,
+     SaveStartThen({kCrc, kVerdict, kReadingData}), true, Then::SameBox, 19200, kWholeDump},
+    // Leaving debug mode reads back one byte of its two-byte echo: one short still brings it.
+    {"ShortAtLeaveAfterSave", ShortAt(kDebugEntry + kWholeDump + 4), Work::Save, Fault::None, 0,
+     SaveStartThen({kCrc, kVerdict}), true, Then::SameBox, 19200, kWholeDump},
+    // The disk fills up.
+    {"FullDiskWhileRecording", {}, Work::Record, Fault::FullDisk, 1500, {kTxt, kWriteFailed}, true, Then::SameBox},
+    {"FullDiskDuringSave", {"--unpaced"}, Work::Save, Fault::FullDisk, 12 + 21 * 45 + 20,
+     SaveStartThen({kWriteFailed}), true, Then::SameBox, 19200, 21},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  std::string link() const { return dir.File("COM8"); }
+  std::string log() const { return dir.File("capture.txt"); }
+  std::string dump() const { return dir.File("dump.hex"); }
+
+  void PlugInBox(const std::vector<std::string>& options) {
+    std::vector<std::string> all = {"--link", link()};
+    all.insert(all.end(), options.begin(), options.end());
+    box = std::make_unique<test::FlashBox>(all);
+    ASSERT_TRUE(box->started());
+  }
+  // The box's power goes: its end of the line closes with no word.
+  void KillBox() { box->process->process().Signal(SIGKILL); }
+  // As the adapter is pulled, its device node goes, and the box with it.
+  void Unplug() {
+    KillBox();
+    std::filesystem::remove(link());
+  }
+
+  void Connect() { shell.SendCommand(res::kCmdConnect); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : shell.messages) texts.push_back(m.caption + ": " + m.text);
+    return texts;
+  }
+  // The texts the row expects, with the chip's CRC and the verdict on the dump filled in.
+  std::vector<std::string> Expected(const Row& row) const {
+    const std::uint16_t crc = flash::ProgramCrc(box->memory);
+    std::vector<std::string> texts;
+    for (std::string text : row.messages) {
+      if (text == kCrc) text = "Status: " + flash::FlashCrcText(crc >> 8, crc & 0xFF);
+      if (text == kVerdict) text = "Status: The dump matches the FLASH CRC (program memory of 64 KB)";
+      texts.push_back(text);
+    }
+    return texts;
+  }
+
+  // The fault of the row, once `at` blocks or dump records are through.
+  void StrikeWhenDue(const Row& row, long through) {
+    if (struck || through < row.at) return;
+    if (row.fault == Fault::KillBox) KillBox();
+    if (row.fault == Fault::Unplug) Unplug();
+    struck = row.fault == Fault::KillBox || row.fault == Fault::Unplug;
+  }
+
+  void DoWork(const Row& row) {
+    switch (row.work) {
+      case Work::Stream:
+        break;
+      case Work::Record:
+        shell.AnswerFileDialog({true, log()});
+        shell.SendCommand(res::kCmdSave);
+        shell.SendCommand(res::kCmdRecord);
+        EXPECT_TRUE(frame->m_bRecording);
+        break;
+      case Work::Save:
+        shell.AnswerFileDialog({true, dump()});
+        shell.AnswerQuestions({platform::MessageResult::Yes});
+        saving = true;
+        shell.SendCommand(res::kCmdSave);
+        saving = false;
+        break;
+    }
+    // The line's own ways of failing take their time: a hang-up after a while, a box that
+    // says nothing, noise that goes on.
+    shell.RunUntil([&] { return frame->m_bConnected != row.connectedAfter; }, 1500ms);
+    shell.RunUntil([&] { return frame->m_bConnected == row.connectedAfter; }, 5s);
+  }
+
+  // Tag line, the first records of the box's memory with no gap, and the end record after
+  // a whole dump.
+  void ExpectDumpOf(const Row& row) {
+    const std::string text = test::ReadWholeFile(dump());
+    const int records = row.dumpRecords.value_or(-1);
+    std::string expected = "[QRVFLASH]\r\n";
+    int written = 0;
+    for (; written < kWholeDump; ++written) {
+      DumpBlock data;
+      std::copy_n(box->memory.begin() + written * 16, 16, data.begin());
+      const std::string line = FormatDumpRecord(static_cast<std::uint16_t>(written * 16), data) + "\r\n";
+      if (text.compare(expected.size(), line.size(), line) != 0) break;
+      expected += line;
+    }
+    if (written == kWholeDump) expected += ":00000001FF\r\n";
+    EXPECT_TRUE(text == expected) << "the dump holds only whole records, in order, of what the box holds; "
+                                  << written << " records agree, then it reads \""
+                                  << text.substr(expected.size(), 60) << "\"";
+    if (records >= 0) {
+      EXPECT_EQ(written, records);
+    } else {
+      EXPECT_GE(written, row.at);
+    }
+  }
+
+  std::unique_ptr<test::FlashBox> box;
+  bool saving = false;
+  bool struck = false;
+  long blocks = 0;
+  long blocksWhileRecording = 0;
+  long dumped = 0;
+};
+
+TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
+  const Row& row = GetParam();
+  PlugInBox(row.box);
+  // A record per block: every block taken while recording must reach the log.
+  WriteSettingsFile("[General]\nCaptureInterval=0\n\n[Ports]\nCOM8=" + link() + "\n");
+  CMainFrame& f = Start();
+  f.m_strPortName = "COM8:";
+  f.m_nBaudRate = row.lineRate;
+  shell.onRepaint = [&] {
+    if (!frame || frame->m_bRedrawBackground) return;
+    // While SAVE runs the UI thread takes no block: its paints are the progress row's.
+    if (saving) {
+      StrikeWhenDue(row, ++dumped);
+      return;
+    }
+    ++blocks;
+    if (frame->m_bRecording) ++blocksWhileRecording;
+    StrikeWhenDue(row, blocks);
+  };
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (row.fault == Fault::FullDisk) {
+    rlimit limited = unlimited;
+    limited.rlim_cur = static_cast<rlim_t>(row.at);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  shell.messages.clear();
+  DoWork(row);
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(Messages(), Expected(row));
+  EXPECT_EQ(f.m_bConnected, row.connectedAfter);
+  if (!f.m_bConnected) {
+    EXPECT_EQ(shell.title, "KELVANE: disconnected");
+  }
+  if (row.work == Work::Record) {
+    if (f.m_bRecording) shell.SendCommand(res::kCmdRecord);
+    const test::CaptureLogCheck check = test::CheckCaptureLog(log());
+    EXPECT_TRUE(check.wellFormed) << check.firstFault;
+    if (row.fault == Fault::FullDisk) {
+      EXPECT_LT(check.records, blocksWhileRecording) << "the recording stopped at the record that did not fit";
+      EXPECT_GT(check.records, 0);
+    } else {
+      EXPECT_EQ(check.records, blocksWhileRecording) << "every block taken became a record";
+    }
+  }
+  if (row.work == Work::Save) ExpectDumpOf(row);
+
+  // The port is usable again: CONNECT closes what is still open, the next one opens it.
+  if (row.fault == Fault::Unplug) {
+    shell.messages.clear();
+    Connect();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error: Unable to open the port",
+                                                    "Error: Unable to Initialize  the port"}))
+        << "while the adapter is out";
+  }
+  if (row.then == Then::NewBox) {
+    box.reset();
+    PlugInBox({});
+  }
+  if (f.m_bConnected) Connect();
+  ASSERT_FALSE(f.m_bConnected);
+  shell.messages.clear();
+  Connect();
+  ASSERT_TRUE(f.m_bConnected);
+  const long before = blocks;
+  EXPECT_TRUE(shell.RunUntil([&] { return blocks >= before + 3 && !frame->m_strBoxStatus.empty(); }, 5s))
+      << "the box's readings come again";
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrixTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
