@@ -4,21 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/main_frame.h"
+#include "bench_seconds.h"
 #include "support/headless_platform.h"
 #include "support/temp_dir.h"
 
 namespace bench {
-
-// How long a benchmark streams: KELVANE_BENCH_SECONDS, or 30 s.
-inline double BenchSeconds() {
-  const char* text = std::getenv("KELVANE_BENCH_SECONDS");
-  return text != nullptr && std::atof(text) > 0 ? std::atof(text) : 30.0;
-}
 
 struct SerialBenchFrame {
   SerialBenchFrame(const std::string& devicePath, int baudRate) {

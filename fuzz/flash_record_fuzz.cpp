@@ -24,7 +24,9 @@ void CheckRecord(std::string_view line, std::size_t maxCount) {
   }
   Check(record.data.size() == static_cast<std::size_t>(record.count));
   Check(static_cast<std::size_t>(record.count) <= maxCount);
-  Check(record.address >= 0 && record.address <= 0xFFFF && record.addressText.size() == 4);
+  // A blank line is the only record without an address.
+  Check(record.address >= 0 && record.address <= 0xFFFF);
+  Check(record.addressText.size() == 4 || (record.addressText.empty() && record.count == 0 && !record.isData));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "display/pages_themes.h"
 
 void CMainFrame::OnPaint(platform::Canvas& canvas) {
-  display::PaintScreen(canvas, m_hBackground, m_hGlyphs, m_nGrid, m_bRedrawBackground);
+  display::PaintScreen(canvas, m_hBackground, m_hGlyphs, m_nGrid, m_bRedrawBackground, painted_);
   m_bRedrawBackground = true;
 }
 

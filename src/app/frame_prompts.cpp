@@ -22,6 +22,11 @@ void FramePrompts::Fail(const std::string& text) {
   messages_.ShowMessage(text, "Error", MessageButtons::Ok);
 }
 
+void FrameLoadDisplay::Redraw() {
+  frame_.m_bRedrawBackground = true;
+  frame_.RepaintWindow();
+}
+
 void FramePrompts::Progress(const std::string& addressText) {
   const auto cells = flash::ProgressRowCells(addressText);
   std::copy(cells.begin(), cells.end(), frame_.m_nGrid[0]);

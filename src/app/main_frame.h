@@ -16,6 +16,9 @@
 namespace serial {
 class ReaderThread;
 }
+namespace flash {
+enum class LoadEnd;
+}
 
 class CMainFrame {
  public:
@@ -119,6 +122,8 @@ class CMainFrame {
 
   // "SAVE ..." (command 144): chooses the capture log path or a flash dump file.
   void OnSave();
+  // "FLASH ..." (command 145): loads an image file into the box's flash.
+  void OnFlash();
 
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit
@@ -164,6 +169,10 @@ class CMainFrame {
   void CloseConnection();
   // Writes one 8-byte box sentence, with its message on failure.
   void SendBoxSentence(const char* sentence);
+  // FLASH from its file dialog to the end of the load, while the port is busy.
+  flash::LoadEnd RunFlashLoad();
 
   platform::Platform& platform_;
+  // What the window shows from the last paint.
+  display::PaintedScreen painted_;
 };

@@ -19,6 +19,7 @@ std::map<unsigned, CommandHandler> MakeCommandRoutes() {
       {res::kCmdEditUndo, [](CMainFrame& f) { f.OnEditUndo(); }},
       {res::kIdOk, [](CMainFrame& f) { f.OnOK(); }},
       {res::kCmdSave, [](CMainFrame& f) { f.OnSave(); }},
+      {res::kCmdFlash, [](CMainFrame& f) { f.OnFlash(); }},
       {res::kCmdRecord, [](CMainFrame& f) { f.OnRecord(); }},
       {res::kCmdConnect, [](CMainFrame& f) { f.OnConnect(); }},
       {res::kCmdBoxNextPage, [](CMainFrame& f) { f.OnBoxCommandN(); }},

@@ -1,53 +1,19 @@
 // The four settings: read once at start-up, changed by the Settings menu, written back
 // only by Exit.
-#include <array>
-
 #include "app/main_frame.h"
 #include "app/setting_menus.h"
-
-namespace {
-
-constexpr std::int32_t kDefaultBaudRate = 9600;
-constexpr std::int32_t kDefaultComPort = 7;
-constexpr std::int32_t kDefaultCaptureInterval = 1;
-constexpr std::int32_t kDefaultDisplayType = 0;
-
-constexpr const char* kBaudRateValue = "BaudRate";
-constexpr const char* kComPortValue = "ComPort";
-constexpr const char* kCaptureIntervalValue = "CaptureInterval";
-constexpr const char* kDisplayTypeValue = "DisplayType";
-
-constexpr std::array<const char*, 11> kPortNames = {
-    "COM1:", "COM2:", "COM3:", "COM4:", "COM5:", "COM6:", "COM7:", "COM8:", "COM9:", "COM10:", "COM11:"};
-
-}  // namespace
+#include "platform/stored_settings.h"
 
 std::string CMainFrame::PortName(std::int32_t comPort) {
-  // Compared as unsigned, so a negative index names no port either.
-  const auto index = static_cast<std::uint32_t>(comPort);
-  return index < kPortNames.size() ? std::string(kPortNames[index]) : std::string();
+  return platform::PortName(comPort);
 }
 
 void CMainFrame::LoadSettings() {
-  std::int32_t baudRate = kDefaultBaudRate;
-  std::int32_t comPort = kDefaultComPort;
-  std::int32_t captureInterval = kDefaultCaptureInterval;
-  std::int32_t displayType = kDefaultDisplayType;
-
-  platform::SettingsStore& store = platform_.settings;
-  if (store.OpenKey()) {
-    // A value that is missing or unreadable keeps its default; the others are still read.
-    baudRate = store.ReadInt32(kBaudRateValue).value_or(baudRate);
-    comPort = store.ReadInt32(kComPortValue).value_or(comPort);
-    captureInterval = store.ReadInt32(kCaptureIntervalValue).value_or(captureInterval);
-    displayType = store.ReadInt32(kDisplayTypeValue).value_or(displayType);
-    store.CloseKey();
-  }
-
-  m_nCaptureInterval = captureInterval;
-  m_nDisplayType = displayType;
-  m_nComPort = comPort;
-  m_nBaudRate = baudRate;
+  const platform::StoredSettings stored = platform::ReadStoredSettings(platform_.settings);
+  m_nCaptureInterval = stored.captureInterval;
+  m_nDisplayType = stored.displayType;
+  m_nComPort = stored.comPort;
+  m_nBaudRate = stored.baudRate;
   m_strPortName = PortName(m_nComPort);
 
   RefreshCommandBar(true);
@@ -57,13 +23,7 @@ void CMainFrame::LoadSettings() {
 }
 
 void CMainFrame::SaveSettings() {
-  platform::SettingsStore& store = platform_.settings;
-  if (!store.OpenKey()) return;
-  store.WriteInt32(kBaudRateValue, m_nBaudRate);
-  store.WriteInt32(kComPortValue, m_nComPort);
-  store.WriteInt32(kCaptureIntervalValue, m_nCaptureInterval);
-  store.WriteInt32(kDisplayTypeValue, m_nDisplayType);
-  store.CloseKey();
+  platform::WriteStoredSettings(platform_.settings, {m_nBaudRate, m_nComPort, m_nCaptureInterval, m_nDisplayType});
 }
 
 // Changing a setting leaves an open port alone: CONNECT reads the name and the rate each

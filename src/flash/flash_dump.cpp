@@ -8,6 +8,7 @@
 
 #include "flash/hex_record.h"
 #include "flash/image_header.h"
+#include "flash/image_messages.h"
 #include "flash/program_crc.h"
 #include "platform/c_locale.h"
 
@@ -15,7 +16,6 @@ namespace flash {
 namespace {
 
 constexpr std::size_t kAddressSpace = 0x10000;
-constexpr char kWriteFailedMessage[] = "Error Writing to file";
 
 // The record's checksum from what the chip echoed: address bytes and size, then the data.
 std::uint8_t EchoedChecksum(const ProgramBlockReadBack& block) {
@@ -57,7 +57,7 @@ bool DumpFile::WriteLine(std::string_view text) {
 bool DumpFlashToFile(DumpFile& file, OcdLink& link, Prompts& prompts) {
   const auto write = [&](std::string_view line) {
     if (file.WriteLine(line)) return true;
-    prompts.Fail(kWriteFailedMessage);
+    prompts.Fail(kWriteErrorMessage);
     return false;
   };
   if (!write(kDebuggerTag)) return false;

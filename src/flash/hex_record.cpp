@@ -12,6 +12,7 @@ constexpr std::size_t kDataStart = 9;  // after ":", LL, AAAA and TT
 DebuggerRecord ParseRecordForDebugger(std::string_view line) {
   const std::string_view content = LineContent(line);
   DebuggerRecord record;
+  if (IsBlankLine(content)) return record;  // loads as nothing
   if (content.size() < kDataStart) {
     record.error = kRecordTooShortMessage;
     return record;

@@ -12,7 +12,7 @@ inline constexpr char kEndRecord[] = ":00000001FF";
 inline constexpr char kImageLineEnd[] = "\r\n";  // every line the tool writes ends so
 
 // ":", LL, AAAA, TT, LL data bytes, CC. The record mark and the checksum are not looked
-// at; non-hex digits (small letters too) read as 0.
+// at; non-hex digits (small letters too) read as 0. A blank line is a record of no bytes.
 struct DebuggerRecord {
   const char* error = nullptr;     // the line is shorter than its head or its LL data bytes
   int count = 0;                   // LL: what the line adds to the loaded-bytes count

@@ -16,6 +16,18 @@ std::string_view LineContent(std::string_view line) {
   return line.substr(0, line.find('\n'));
 }
 
+bool IsBlankLine(std::string_view line) {
+  return LineContent(line).find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+bool IsUpperHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool IsHexByteAt(std::string_view text, std::size_t offset) {
+  return offset + 2 <= text.size() && IsUpperHexDigit(text[offset]) && IsUpperHexDigit(text[offset + 1]);
+}
+
 std::uint8_t HexByteAt(std::string_view text, std::size_t offset) {
   return static_cast<std::uint8_t>(DigitAt(text, offset) * 16 + DigitAt(text, offset + 1));
 }

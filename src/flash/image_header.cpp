@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxDecimalField = 3;
 
-bool IsUpperHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 int LeadingDecimal(std::string_view text) {
   int value = 0;
   for (const char c : text) {
@@ -23,8 +19,10 @@ int LeadingDecimal(std::string_view text) {
   return value;
 }
 
-// The text of the bracketed field that starts at `pos`, moving `pos` past its "]".
-bool TakeBracketedField(std::string_view line, std::size_t& pos, std::string_view& field) {
+// The text of the bracketed field that opens at `pos` (or, with `skipToOpen`, at the next
+// "[" from `pos`), moving `pos` past its "]".
+bool TakeBracketedField(std::string_view line, std::size_t& pos, std::string_view& field, bool skipToOpen) {
+  if (skipToOpen) pos = line.find('[', pos);
   if (pos >= line.size() || line[pos] != '[') return false;
   const std::size_t close = line.find(']', pos + 1);
   if (close == std::string_view::npos) return false;
@@ -53,11 +51,11 @@ TableHeader ParseTableHeader(std::string_view firstLine) {
   const std::string_view line = LineContent(firstLine);
   const std::size_t tag = line.find(kTableTag);
   if (tag == std::string_view::npos) return RefusedHeader(kTableHeaderMessage);
-  // The fields follow the tag directly.
+  // The address follows the tag directly; W and N are each at the next "[".
   std::size_t pos = tag + std::string_view(kTableTag).size();
   std::string_view addressField, widthField, countField;
-  if (!TakeBracketedField(line, pos, addressField) || !TakeBracketedField(line, pos, widthField) ||
-      !TakeBracketedField(line, pos, countField)) {
+  if (!TakeBracketedField(line, pos, addressField, false) || !TakeBracketedField(line, pos, widthField, true) ||
+      !TakeBracketedField(line, pos, countField, true)) {
     return RefusedHeader(kTableHeaderMessage);
   }
   if (addressField.size() != 4 || !std::all_of(addressField.begin(), addressField.end(), IsUpperHexDigit)) {

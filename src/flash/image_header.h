@@ -21,7 +21,8 @@ inline constexpr int kMaxTableRowWidth = 15;  // a wider record would not fit it
 
 // "[TABLE][AAAA][W][N]": AAAA exactly 4 upper-case hex digits, W 1 to 15 bytes per data
 // line, N the number of data lines; W and N decimal of at most 3 characters, their leading
-// digits counting (none gives 0).
+// digits counting (none gives 0). The address follows the tag directly, wherever the tag
+// stands; W and N are each found at the next "[", so text between the fields is passed over.
 struct TableHeader {
   const char* error = nullptr;  // the refusal to show; nullptr for a sound header
   std::string addressText;      // AAAA as written

@@ -1,6 +1,7 @@
 #include "flash/ocd_link.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/c_locale.h"
 
@@ -15,10 +16,9 @@ namespace {
 constexpr platform::SerialTimeouts kLinkTimeouts{1ms, 100ms, 1ms, 100ms};
 // Emptying the queues before the question: what the line still holds at the old rate.
 constexpr auto kQueueBound = 1s;
-// The receive queue counts as empty once no byte has come for this long: longer than a byte
-// takes at the slowest rate (4.2 ms at 2400 baud), so that the last of the box's stream, sent
-// just as the line changed rate, is not taken for the debugger's first answer.
-constexpr auto kQuietTime = 20ms;
+// However fast the question is answered, the break lasts long enough for the debugger to
+// see it and for the box to leave the line, whose last bytes are then emptied away.
+constexpr auto kMinimumBreak = 20ms;
 // The chip's mass erase takes well under a second; a status that has not come back to
 // idle within this is an erase that will not end.
 constexpr auto kEraseBound = 3s;
@@ -168,7 +168,9 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
   EmptyReceiveQueue();
 
   port_->SetBreak(true);
+  const auto breakEnds = Clock::now() + kMinimumBreak;
   const bool yes = prompts_.Ask(question, AskButtons::YesNo);
+  std::this_thread::sleep_until(breakEnds);
   port_->SetBreak(false);
   if (yes) {
     // What came while the question was up (the last of the box's sentences before it left
@@ -183,10 +185,8 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
 void OcdLink::EmptyReceiveQueue() {
   const auto until = Clock::now() + kQueueBound;
   std::uint8_t scrap[64];
-  while (port_->WaitForInput(1, std::min(until, Clock::now() + kQuietTime)) ==
-         platform::SerialDevice::WaitResult::Ready) {
-    const int queued = port_->QueuedIn();
-    if (queued <= 0 || port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued))) <= 0) return;
+  for (int queued = port_->QueuedIn(); queued > 0 && Clock::now() < until; queued = port_->QueuedIn()) {
+    port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
   }
 }
 

@@ -8,8 +8,9 @@ namespace {
 constexpr std::uint16_t kPreset = 0xFFFF;
 constexpr std::uint16_t kReversedPolynomial = 0x8408;
 
-constexpr std::array<std::size_t, 9> kSizes = {1024,      2 * 1024,  4 * 1024,  8 * 1024, 16 * 1024,
-                                               24 * 1024, 32 * 1024, 48 * 1024, 64 * 1024};
+constexpr std::size_t kKiB = 1024;
+constexpr std::array<std::size_t, 9> kSizes = {1 * kKiB,  2 * kKiB,  4 * kKiB,  8 * kKiB, 16 * kKiB,
+                                               24 * kKiB, 32 * kKiB, 48 * kKiB, 64 * kKiB};
 
 std::uint16_t Update(std::uint16_t crc, std::uint8_t byte) {
   crc ^= byte;

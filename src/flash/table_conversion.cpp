@@ -50,7 +50,8 @@ const char* FillHalf(TableConversion& table, std::string_view line) {
     return nullptr;
   }
   if (line.starts_with(kPercentPrefix)) {
-    if (line.size() < kPercentPrefix.size() + 2) return kTablePercentLineShortMessage;
+    // A byte the file does not spell out in upper-case hex is not guessed at.
+    if (!IsHexByteAt(line, kPercentPrefix.size())) return kTablePercentDigitsMessage;
     PutDataByte(table, first, HexByteAt(line, kPercentPrefix.size()));
     // The rest of the half holds zero bytes rather than whatever was there before.
     for (std::size_t k = 1; k < width; ++k) PutDataByte(table, first + k, 0x00);

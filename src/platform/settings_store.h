@@ -7,18 +7,24 @@
 
 namespace platform {
 
-class SettingsStore {
+// Reading the key.
+class SettingsSource {
  public:
-  virtual ~SettingsStore() = default;
-  // Opens the key, creating it when missing. False when it can be neither.
+  virtual ~SettingsSource() = default;
+  // Opens the key. False when it cannot.
   virtual bool OpenKey() = 0;
   // A 32-bit integer value of the open key; nothing when it is missing or not one.
   virtual std::optional<std::int32_t> ReadInt32(const std::string& name) = 0;
-  virtual void WriteInt32(const std::string& name, std::int32_t value) = 0;
   virtual void CloseKey() = 0;
   // The device path that the [Ports] group maps `portName` ("COM1:" to "COM11:") to,
   // or the default /dev/ttyS(n-1); empty for any other name.
   virtual std::string PortDevicePath(const std::string& portName) = 0;
+};
+
+// Reading and writing the key. OpenKey creates it when missing.
+class SettingsStore : public SettingsSource {
+ public:
+  virtual void WriteInt32(const std::string& name, std::int32_t value) = 0;
 };
 
 }  // namespace platform

@@ -27,10 +27,13 @@ bool IsGoodReply(const std::uint8_t* reply, std::span<const std::uint8_t> sent) 
 
 int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> bytes, bool awaitReply) {
   if (awaitReply) {
-    // Bytes already queued would be taken for the reply.
+    // Bytes already queued would be taken for the reply; a single one left behind would
+    // shift it by a byte and fail a good answer.
     const auto until = Clock::now() + kDrainTime;
     std::uint8_t scrap[kReplyLength];
-    while (port.QueuedIn() > 1 && Clock::now() < until) port.Read(scrap, sizeof scrap);
+    for (int queued = port.QueuedIn(); queued > 0 && Clock::now() < until; queued = port.QueuedIn()) {
+      port.Read(scrap, std::min(static_cast<std::size_t>(queued), sizeof scrap));
+    }
   }
 
   // A queue that never drains fails the exchange; a device that fails is left to the

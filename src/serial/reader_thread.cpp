@@ -23,7 +23,7 @@ namespace {
 // bytes, and a wait for more would sleep past the last of them.
 constexpr std::size_t kWakeStep = kBlockSize / 2;
 // What one turn takes off the port at most before it hands on the blocks gathered.
-constexpr std::size_t kTakeLimit = 16 * 1024;
+constexpr std::size_t kTakeLimit = std::size_t{16} * 1024;
 // A reader leaves the port at once when asked; this only bounds the wait for it.
 constexpr auto kLeaveBound = 2s;
 
@@ -177,8 +177,7 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
   while (true) {
     std::size_t used = 0;
     for (; gathered.size() - used >= kBlockSize; used += kBlockSize) {
-      const char* text = reinterpret_cast<const char*>(gathered.data() + used);
-      if (!link->HandOff(link, std::string(text, strnlen(text, kBlockSize)))) return;
+      if (!link->HandOff(link, BlockText(gathered.data() + used, kBlockSize))) return;
     }
     gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
 
@@ -193,6 +192,11 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
 }
 
 }  // namespace
+
+std::string BlockText(const std::uint8_t* bytes, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(bytes);
+  return std::string(text, strnlen(text, size));
+}
 
 ReaderThread::Pause& ReaderThread::Pause::operator=(Pause&& other) noexcept {
   if (this != &other) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace serial {
 
 // The screen changes once per this many received bytes.
 inline constexpr std::size_t kBlockSize = 280;
+
+// The text of `size` received bytes, which ends at their first zero byte.
+std::string BlockText(const std::uint8_t* bytes, std::size_t size);
 
 class ReaderThread {
  public:

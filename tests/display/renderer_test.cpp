@@ -77,6 +77,37 @@ TEST_F(RendererTest, ACellsOnlyPaintTouchesNothingOutsideTheCells) {
   EXPECT_EQ(shell.screen().pixel(0, 0), frame->m_hBackground->pixel(0, 0));
 }
 
+// A paint of the cells alone copies those whose glyph changed since the last paint: the
+// others keep what they show (here a marker painted over them behind the renderer's back).
+// Another glyph strip changes every cell.
+TEST_F(RendererTest, ACellsOnlyPaintCopiesTheCellsThatChanged) {
+  Start();
+  SetGrid([](int, int) { return 0; });
+  frame->RepaintWindow();
+  std::fill_n(shell.screen().data(), 240 * 286, kMarker);
+  frame->m_nGrid[3][5] = 280;
+  frame->m_nGrid[8][10] = 1300;
+  frame->m_bRedrawBackground = false;
+  frame->RepaintWindow();
+  ExpectTile(3, 5, 280);
+  ExpectTile(8, 10, 1300);
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 11; ++c) {
+      if ((r == 3 && c == 5) || (r == 8 && c == 10)) continue;
+      ASSERT_EQ(shell.screen().pixel(10 + 20 * c + 7, 5 + 30 * r + 9), kMarker) << r << "," << c;
+    }
+  }
+
+  platform::ResourceBitmapSource resources;
+  frame->m_hGlyphs = resources.LoadResource(res::kBmpNightGlyphs);
+  frame->m_bRedrawBackground = false;
+  frame->RepaintWindow();
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 11; ++c) ExpectTile(r, c, frame->m_nGrid[r][c]);
+  }
+  EXPECT_EQ(shell.screen().pixel(0, 0), kMarker);
+}
+
 TEST_F(RendererTest, OffsetsAreTakenAsStored) {
   Start();
   struct Case {

@@ -28,6 +28,10 @@ TEST(ParseRecordForDebugger, ReadsCountAddressTypeAndData) {
       {"?01123400C3 anything\n", 1, 0x1234, "1234", true, {0xC3}},   // nor the record mark
       {":011234 0C3\n", 1, 0x1234, "1234", false, {0xC3}},           // only "00" is data
       {":0g000000\n", 0, 0x0000, "0000", true, {}},                  // a count of 0g reads 0
+      // A blank line, as editors leave after the end record, loads as nothing.
+      {"", 0, 0x0000, "", false, {}},
+      {"\n", 0, 0x0000, "", false, {}},
+      {" \t\r\n", 0, 0x0000, "", false, {}},
   };
   for (const auto& c : cases) {
     const DebuggerRecord record = ParseRecordForDebugger(c.line);
@@ -42,7 +46,7 @@ TEST(ParseRecordForDebugger, ReadsCountAddressTypeAndData) {
 
 TEST(ParseRecordForDebugger, RefusesALineWithoutItsData) {
   for (const std::string line :
-       {"", "\n", ":0000000\n", ":10000000", ":030030000233\n", ":03003000\n02337A", ":FF00000000\n"}) {
+       {":0000000\n", " :1\n", ":10000000", ":030030000233\n", ":03003000\n02337A", ":FF00000000\n"}) {
     const DebuggerRecord record = ParseRecordForDebugger(line);
     EXPECT_STREQ(record.error, kRecordTooShortMessage) << "'" << line << "'";
     EXPECT_EQ(record.count, 0) << line;

@@ -44,6 +44,9 @@ TEST(ParseTableHeader, ReadsAddressWidthAndCount) {
       {"[TABLE][0200][4][]\n", "0200", 0x200, 4, 0},       // no digits give 0
       {"[TABLE][0200][4][-5]\n", "0200", 0x200, 4, 0},
       {"; header [TABLE][1200][2][10]\n", "1200", 0x1200, 2, 10},
+      // W and N are each found at the next "[".
+      {"[TABLE][1000] [8] [2]\n", "1000", 0x1000, 8, 2},
+      {"[TABLE][1000] width [8] lines [128]\n", "1000", 0x1000, 8, 128},
   };
   for (const auto& c : cases) {
     const TableHeader header = ParseTableHeader(c.line);
@@ -65,7 +68,8 @@ TEST(ParseTableHeader, RefusesWhatLiesOutsideTheFormat) {
       {"[TABLE][1000][8]\n", kTableHeaderMessage},
       {"[TABLE][1000][8][128\n]", kTableHeaderMessage},  // the line ends before the "]"
       {"[TABLE]1000][8][128]\n", kTableHeaderMessage},
-      {"[TABLE][1000] [8][128]\n", kTableHeaderMessage},
+      {"[TABLE] [1000][8][128]\n", kTableHeaderMessage},  // the address follows the tag directly
+      {"[TABLE][1000] 8] [128]\n", kTableHeaderMessage},
       {"[TABLE][100][8][128]\n", kTableAddressMessage},
       {"[TABLE][10000][8][128]\n", kTableAddressMessage},
       {"[TABLE][10ab][8][128]\n", kTableAddressMessage},

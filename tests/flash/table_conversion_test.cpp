@@ -123,14 +123,6 @@ TEST(TableFeedLine, DataOfEachLineKind) {
        "27FF"
        "E9\r\n",
        4},
-      // Non-hex digits read as 0 and the record holds the byte read.
-      {"[TABLE][0100][1][2]",
-       {"", "db %4a\n", "db %zz\n"},
-       ":02010000"
-       "40"
-       "00"
-       "BD\r\n",
-       2},
       // A CR kept inside a line is a character like any other.
       {"[TABLE][0000][1][2]",
        {"", "db '\r'\n", "db '\r\n"},
@@ -159,8 +151,12 @@ TEST(TableFeedLine, RefusesDataLinesOutsideTheFormat) {
       {"db 'AB\n", kTableQuotedLineShortMessage},
       {"db 'A\nBC\n", kTableQuotedLineShortMessage},
       {"db '", kTableQuotedLineShortMessage},
-      {"db %4\n", kTablePercentLineShortMessage},
-      {"db %", kTablePercentLineShortMessage},
+      {"db %4\n", kTablePercentDigitsMessage},
+      {"db %", kTablePercentDigitsMessage},
+      // The box is never sent a byte the file does not spell out.
+      {"db %4a\n", kTablePercentDigitsMessage},
+      {"db %zz\n", kTablePercentDigitsMessage},
+      {"db % 4\n", kTablePercentDigitsMessage},
   };
   for (const auto& c : cases) {
     // The faulty line as first half, and as second half after a sound one.

@@ -49,14 +49,14 @@ while IFS= read -r sentence; do
 done < <(tr -d '\0' <"$work/received" | tail -n +2)
 [ "$sentences" -ge 5 ] || fail "only $sentences whole sentences in 2 s at 9600 baud"
 
-# ADDITION POINT for kelvane-cli. Once it is installed it is among the programs above (its
-# --version, --help and manual page are checked there); then run it here, while this box
-# still streams:
-#   mkdir -p "$work/config/Brasolt Marine"
-#   printf '[Ports]\nCOM8=%s\n' "$line" >"$work/config/Brasolt Marine/Kelvane.conf"
-#   XDG_CONFIG_HOME="$work/config" timeout 30 "$bin/kelvane-cli" monitor --blocks 3 >"$work/monitor" ||
-#     fail "kelvane-cli monitor --blocks 3 failed"
-# and check that "$work/monitor" holds three blocks.
+echo "-- kelvane-cli shows three of the box's screens on the port the settings name"
+mkdir -p "$work/config/Brasolt Marine"
+printf '[Ports]\nCOM8=%s\n' "$line" >"$work/config/Brasolt Marine/Kelvane.conf"
+XDG_CONFIG_HOME="$work/config" timeout 30 "$bin/kelvane-cli" monitor --blocks 3 >"$work/monitor" ||
+  fail "kelvane-cli monitor --blocks 3 failed"
+[ "$(grep -c '^block [123], page IIXDR0_8, status ' "$work/monitor")" -eq 3 ] ||
+  fail "kelvane-cli monitor --blocks 3 did not print three screens: $(cat "$work/monitor")"
+[ "$(grep -c '^|.\{11\}|$' "$work/monitor")" -eq 27 ] || fail "the screens do not have nine rows each"
 
 kill "$box"
 wait "$box" || fail "kelvane-boxsim did not end cleanly on SIGTERM"

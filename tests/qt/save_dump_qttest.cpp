@@ -10,6 +10,7 @@
 
 #include "qt_frame.h"
 #include "support/flash_box.h"
+#include "support/flash_images.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ class UserAtTheWindow {
   QString path_;
   QTimer timer_;
 };
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string output;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  status = pipe != nullptr ? pclose(pipe) : -1;
-  return output;
-}
 
 class SaveDumpWindowTest : public test::QtFrameTest {
  protected:
@@ -97,7 +89,7 @@ TEST_F(SaveDumpWindowTest, AFullDumpReadsBackAsTheBoxsFlashAndMatchesItsCrc) {
   // An independent reader checks every record's checksum and gives back the 64 KB.
   int status = 0;
   const std::string bin = dir.File("dump.bin");
-  const std::string output = RunCommand("srec_cat '" + dump() + "' -Intel -o '" + bin + "' -Binary", status);
+  const std::string output = test::RunShellCommand("srec_cat '" + dump() + "' -Intel -o '" + bin + "' -Binary", status);
   ASSERT_EQ(status, 0) << output;
   EXPECT_TRUE(test::ReadWholeFile(bin) == std::string(box.memory.begin(), box.memory.end()));
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "serial/reader_thread.h"
 #include "serial_frame_fixture.h"
 
 namespace {
@@ -85,6 +86,20 @@ TEST_F(SerialBoxCommandTest, BytesQueuedBeforeTheWriteAreNotTakenForTheReply) {
   ASSERT_TRUE(box->Send("$SDDBT,12,f,3.6,M,2.0,F*00\r\n"));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
+}
+
+// Whatever is left queued (here with the reader held off, so that it takes none), however
+// few bytes: one stray byte alone would shift the reply.
+TEST_F(SerialBoxCommandTest, EveryByteQueuedBeforeTheWriteIsEmptiedAway) {
+  StartOn();
+  ConnectAndTakeG();
+  for (const std::string& stray : {std::string("\n"), std::string("*\r\n$SDD"), std::string(13, 'x')}) {
+    const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+    ASSERT_TRUE(box->Send(stray));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(frame->m_hPort->QueuedIn(), static_cast<int>(stray.size()));
+    EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0) << stray.size() << " bytes";
+  }
 }
 
 TEST_F(SerialBoxCommandTest, ABoxThatNeverAnswersOrAnswersShortFailsWithinTheBound) {

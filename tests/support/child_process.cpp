@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -48,7 +49,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                           const std::filesystem::path& workingDir) {
+                           const std::filesystem::path& workingDir, const std::string& errorPath) {
   std::vector<std::string> args = argv;
   std::vector<std::string> env = MergedEnvironment(environment);
   const std::vector<char*> argPointers = Pointers(args);
@@ -62,17 +63,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     close(in[1]);
     return;
   }
+  const int error = errorPath.empty() ? -1 : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   // Only async-signal-safe calls between fork and exec: everything is prepared above.
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
+    if (error >= 0) dup2(error, STDERR_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argPointers[0], argPointers.data(), envPointers.data());
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
+  if (error >= 0) close(error);
   if (pid_ < 0) {
     close(in[1]);
     close(out[0]);
@@ -91,6 +95,17 @@ ChildProcess::~ChildProcess() {
   CloseInput();
   if (pidFd_ >= 0) close(pidFd_);
   if (stdout_ >= 0) close(stdout_);
+}
+
+bool ChildProcess::WriteInput(const std::string& bytes) {
+  std::size_t done = 0;
+  while (stdin_ >= 0 && done < bytes.size()) {
+    const ssize_t n = write(stdin_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return stdin_ >= 0;
 }
 
 void ChildProcess::CloseInput() {
@@ -139,6 +154,16 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
     if (n <= 0) return std::nullopt;
     pending_.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+std::vector<std::string> ChildProcess::ReadLines(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line =
+             ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
+    lines.push_back(std::move(*line));
+  }
+  return lines;
 }
 
 namespace {

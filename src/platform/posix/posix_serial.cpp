@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/posix/port_holders.h"
 
@@ -296,9 +297,8 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
     // Readable with fewer bytes than asked: this terminal's poll() does not count them.
     if (readableBefore && static_cast<std::size_t>(queued) < wakeCount) wokenByCount = false;
     PollResult result;
-    if (static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) {
-      result = PollDevice(POLLIN, deadline);
-    } else if (queued == 0) {
+    // Woken by the count where the terminal counts; with nothing queued, by the first byte.
+    if ((static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) || queued == 0) {
       result = PollDevice(POLLIN, deadline);
     } else {
       // poll() would report the bytes already queued at once. They come one byte time
@@ -400,6 +400,33 @@ std::string PosixSerialPorts::HoldersOf(const std::string& devicePath) {
     if (!listed) holders.insert(holders.begin(), {*owner, ProgramName(*owner)});
   }
   return DescribeHolders(holders);
+}
+
+std::string PortRefusalReason(const std::string& devicePath) {
+  if (devicePath.empty()) return "no device is set for the port";
+  const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENXIO:
+      case ENODEV:
+        return "no such device";
+      case EACCES:
+        return "permission denied (your user needs the dialout group)";
+      case EBUSY:
+        return "the port is in use by another program";
+      default:
+        return std::strerror(errno);
+    }
+  }
+  std::string reason;
+  if (!isatty(fd)) {
+    reason = "not a serial port";
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    reason = "the port is in use by another program";
+  }
+  close(fd);
+  return reason;
 }
 
 }  // namespace platform

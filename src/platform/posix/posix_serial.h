@@ -70,4 +70,8 @@ class PosixSerialPorts final : public SerialPorts {
   const std::string lockDir_;
 };
 
+// Why `devicePath` cannot be opened as a serial device now, in a few words ("the port is
+// in use by another program", ...); empty when nothing is in the way.
+std::string PortRefusalReason(const std::string& devicePath);
+
 }  // namespace platform

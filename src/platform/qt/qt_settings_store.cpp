@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <limits>
 
+#include "platform/stored_settings.h"
+
 namespace platform {
 namespace {
 
@@ -69,17 +71,13 @@ void QtSettingsStore::CloseKey() {
 }
 
 std::string QtSettingsStore::PortDevicePath(const std::string& portName) {
-  // "COM1:" to "COM11:"; anything else names no device.
-  const QString name = QString::fromStdString(portName);
-  if (!name.startsWith("COM") || !name.endsWith(':')) return {};
-  bool ok = false;
-  const int number = name.mid(3, name.size() - 4).toInt(&ok);
-  if (!ok || number < 1 || number > 11 || name.mid(3, name.size() - 4) != QString::number(number)) return {};
+  const std::optional<int> number = PortNumber(portName);
+  if (!number) return {};
   const auto settings = OpenSettings();
   // An unquoted path with a comma in it reads back as a list: join it again.
-  const QString mapped = settings->value("Ports/COM" + QString::number(number)).toStringList().join(',');
+  const QString mapped = settings->value("Ports/COM" + QString::number(*number)).toStringList().join(',');
   if (!mapped.isEmpty()) return mapped.toStdString();
-  return "/dev/ttyS" + std::to_string(number - 1);
+  return DefaultDevicePath(*number);
 }
 
 }  // namespace platform

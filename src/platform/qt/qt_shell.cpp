@@ -214,9 +214,7 @@ void QtShell::SetTitle(const std::string& title) {
 void QtShell::RepaintNow() {
   if (!screen_) return;
   Dispatch([&] {
-    if (!handlers_.paint) return;
-    BitmapCanvas canvas(screen_->frameBuffer());
-    handlers_.paint(canvas);
+    if (handlers_.paint) handlers_.paint(screen_->canvas());
   });
   screen_->PresentNow();
 }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ int ZoomToFit(QSize deviceSize) {
   return std::max(std::min(deviceSize.width() / kScreenWidth, deviceSize.height() / kScreenHeight), 1);
 }
 
-ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent), frameBuffer_(kScreenWidth, kScreenHeight) {
+ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent), picture_(kScreenWidth, kScreenHeight) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   if (window() != this) window()->installEventFilter(this);
@@ -72,44 +73,46 @@ void ScreenWidget::resizeEvent(QResizeEvent* /*event*/) {
 }
 
 void ScreenWidget::Refit() {
-  const int fitting = ZoomToFit(size() * devicePixelRatioF());
-  if (fitting == zoom_ && zoomed_.width() == kScreenWidth * zoom_) return;
-  zoom_ = fitting;
-  Rescale();
+  ratio_ = devicePixelRatioF();
+  const int fitting = ZoomToFit(size() * ratio_);
+  if (fitting != picture_.zoom()) picture_.SetZoom(fitting);
 }
 
 void ScreenWidget::PresentNow() {
-  Rescale();
-  repaint();
-}
-
-void ScreenWidget::Rescale() {
-  // Each frame-buffer pixel becomes a zoom x zoom block: no filtering, so a tile stays a tile.
-  const int z = zoom_;
-  if (zoomed_.width() != kScreenWidth * z) zoomed_ = QImage(kScreenWidth * z, kScreenHeight * z, QImage::Format_RGB32);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* first = reinterpret_cast<std::uint32_t*>(zoomed_.scanLine(y * z));
-    const std::uint32_t* source = frameBuffer_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x)
-      std::fill_n(first + static_cast<std::ptrdiff_t>(x) * z, z, source[x] | 0xFF000000u);
-    for (int k = 1; k < z; ++k)
-      std::copy_n(first, kScreenWidth * z, reinterpret_cast<std::uint32_t*>(zoomed_.scanLine(y * z + k)));
+  const QRegion damage = picture_.TakeDamage();
+  if (damage.isEmpty()) return;
+  // Frame-buffer pixels to the widget's logical ones, each rectangle grown to whole ones.
+  const QRectF area = PictureArea();
+  const qreal scale = picture_.zoom() / ratio_;
+  QRegion shown;
+  for (const QRect& rect : damage) {
+    shown += QRectF(area.topLeft() + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
   }
-  zoomed_.setDevicePixelRatio(devicePixelRatioF());
+  repaint(shown);
 }
 
-void ScreenWidget::paintEvent(QPaintEvent* /*event*/) {
+QRectF ScreenWidget::PictureArea() const {
+  const QSize picture = picture_.image().size();
+  const QSize spare = size() * ratio_ - picture;
+  return {QPointF(std::max(spare.width() / 2, 0), std::max(spare.height() / 2, 0)) / ratio_, QSizeF(picture) / ratio_};
+}
+
+void ScreenWidget::paintEvent(QPaintEvent* event) {
+  if (!qFuzzyCompare(devicePixelRatioF(), ratio_)) Refit();
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const qreal ratio = devicePixelRatioF();
-  if (!qFuzzyCompare(zoomed_.devicePixelRatio(), ratio)) {
-    Refit();
-    Rescale();
+  const QRectF area = PictureArea();
+  // Only the rectangles asked for: a block's paint asks for its changed cells alone. Each
+  // is drawn clipped to itself, which lets the raster engine copy the lines straight,
+  // rather than go span by span through the clip of the whole region.
+  for (const QRect& rect : event->region()) {
+    painter.setClipRect(rect);
+    const QRectF shown = QRectF(rect) & area;
+    if (shown != QRectF(rect)) painter.fillRect(rect, Qt::black);
+    if (shown.isEmpty()) continue;
+    const QRectF source((shown.topLeft() - area.topLeft()) * ratio_, shown.size() * ratio_);
+    painter.drawImage(shown, picture_.image(), source);
   }
-  painter.fillRect(rect(), Qt::black);
-  // Centred on whole device pixels, so that every block stays whole.
-  const QSize spare = size() * ratio - zoomed_.size();
-  painter.drawImage(QPointF(std::max(spare.width() / 2, 0) / ratio, std::max(spare.height() / 2, 0) / ratio), zoomed_);
 }
 
 }  // namespace platform

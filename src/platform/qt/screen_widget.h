@@ -1,11 +1,12 @@
 // The gauge screen: a 240 x 286 frame buffer shown at an integer zoom, pixel for pixel.
 #pragma once
 
-#include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QWidget>
 
 #include "platform/bitmap.h"
+#include "platform/qt/zoomed_picture.h"
 
 namespace platform {
 
@@ -25,12 +26,15 @@ class ScreenWidget final : public QWidget {
 
   // The frame buffer persists between paints: a paint that copies only the cells leaves
   // the rest of the picture as it was.
-  Bitmap& frameBuffer() { return frameBuffer_; }
-  // Shows the frame buffer as it is now; paints at once when the widget is visible.
+  Bitmap& frameBuffer() { return picture_.frameBuffer(); }
+  // The canvas the window's paints draw on.
+  Canvas& canvas() { return picture_; }
+  // Shows what the paints since the last call changed, and nothing else; at once when the
+  // widget is visible.
   void PresentNow();
 
   // The zoom shown: the largest that fits the widget, the picture centred in it.
-  int zoom() const { return zoom_; }
+  int zoom() const { return picture_.zoom(); }
   // The zoom the window is made for: the widget, and its window, take the picture's size
   // at `zoom`. A window made larger or smaller later shows the zoom that fits it.
   void SetZoom(int zoom);
@@ -50,11 +54,11 @@ class ScreenWidget final : public QWidget {
   void FitWindow();
   // Takes the zoom that fits the widget as it is now.
   void Refit();
-  void Rescale();
+  // Where the picture is shown, in logical pixels: centred, on whole device pixels.
+  QRectF PictureArea() const;
 
-  Bitmap frameBuffer_;
-  QImage zoomed_;
-  int zoom_ = 1;
+  ZoomedPicture picture_;
+  qreal ratio_ = 0;  // the device pixel ratio the zoom was fitted to
   int preferredZoom_ = 1;
   QSize fittedWindow_;  // the window's size as FitWindow last made it
 };

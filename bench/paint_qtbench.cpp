@@ -1,0 +1,348 @@
+// The CPU a received block costs the real Qt window (offscreen), and the program's CPU next
+// to gpsd's on the same line.
+//
+//   BlockCpu/<zoom>/<stream>: the window at zoom 1, 2, 4 and 6 takes block after block as
+//     the reader hands them over (status text, decoding, paint, capture trigger) and then
+//     lets Qt do what the paint asked of it. Prints the CPU per block and its ratio to the
+//     zoom-1 figure of the same stream. Stream 0: a few cells change per block; stream 1:
+//     every cell that a block of the first page fills changes. Goal: at every zoom, the
+//     few-cells figure within 1.5 times that of zoom 1.
+//   VersusGpsd/<baud>: a line at 4800, 19200 and 115200 baud brings the few-cells stream
+//     to the window at zoom 2, connected on a pseudo-terminal, and the same bytes in the
+//     same moments to `gpsd -N -n -b` on a second one. Prints the program's CPU over gpsd's
+//     (goals: under 0.25 at 19200 baud, under 0.5 at 115200). Skipped without gpsd.
+//
+// CPU is getrusage for this process (the window and its reader thread, less the thread that
+// plays the line) and utime + stime from /proc/<pid>/stat for gpsd. KELVANE_BENCH_SECONDS
+// sets how long each line streams (default 30 s).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/kelvane_app.h"
+#include "bench_seconds.h"
+#include "platform/c_locale.h"
+#include "platform/qt/desktop_platform.h"
+#include "platform/qt/screen_widget.h"
+#include "serial/reader_thread.h"
+#include "support/child_process.h"
+#include "support/nmea.h"
+#include "support/pty_peer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kBlocksPerRun = 600;
+constexpr double kLeastCpuSeconds = 1.0;
+constexpr int kZoomForGpsd = 2;
+constexpr double kFewCellsGoal = 1.5;
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// utime + stime of another process; negative when it cannot be read.
+double ChildCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::atof(field.c_str());
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// --- The streams ------------------------------------------------------------------------
+
+// `sentences` made a whole block with a status sentence after them: the box sends one in
+// every block, and its text stays the same, so the title does not change.
+std::string WithStatus(const std::string& sentences) {
+  const std::string head = "PQRVS,READY,0,0,";
+  const std::size_t fill = serial::kBlockSize - sentences.size() - test::NmeaSentence(head).size();
+  return sentences + test::NmeaSentence(head + std::string(fill, '0'));
+}
+
+std::string Transducer(const std::string& value, char unit, const std::string& name) {
+  return test::NmeaSentence("IIXDR,C," + value + "," + unit + "," + name);
+}
+
+// The first page's eight decoded transducers; those of rows 0, 3 and 6 drift by a tenth per
+// block, so a block changes a few cells (more where a digit carries).
+std::string FewCellsBlock(int index) {
+  static const char* const kNames[] = {"AIRTMP0", "WATTMP1", "BAROMB2", "HUMIDY3",
+                                       "BATTVL4", "ENGRPM5", "OILPRS6", "FUELLV7"};
+  std::string sentences;
+  for (int row = 0; row < 8; ++row) {
+    const double drift = row % 3 == 0 ? 0.1 * (index % 400) : 0.0;
+    sentences += Transducer(platform::FormatC("%04.1f", 12.0 + 3.0 * row + drift), 'C', kNames[row]);
+  }
+  return WithStatus(sentences);
+}
+
+// Every cell of the eight rows changes from one block to the next: label, value and unit
+// take one of two forms that share no glyph.
+std::string AllCellsBlock(int index) {
+  const bool even = index % 2 == 0;
+  std::string sentences;
+  for (int row = 0; row < 8; ++row) {
+    sentences += Transducer(even ? "1234" : "5678", even ? 'C' : 'D',
+                            std::string(even ? "ABCDEFG" : "HIJKLMN") + static_cast<char>('0' + row));
+  }
+  return WithStatus(sentences);
+}
+
+std::vector<std::string> Blocks(int stream, int count) {
+  std::vector<std::string> blocks;
+  for (int i = 0; i < count; ++i) blocks.push_back(stream == 0 ? FewCellsBlock(i) : AllCellsBlock(i));
+  return blocks;
+}
+
+// --- The window ---------------------------------------------------------------------------
+
+// The program's window on the desktop platform, offscreen, with settings and a working
+// folder of its own.
+class Window {
+ public:
+  Window() {
+    setenv("XDG_CONFIG_HOME", configHome_.path().c_str(), 1);
+    app_.InitInstance();
+  }
+  ~Window() {
+    app_.DestroyMainWindow();
+    QApplication::processEvents();
+  }
+
+  CMainFrame& frame() { return *app_.m_pMainWnd; }
+  void SetZoom(int zoom) {
+    desktop_.shell.screen()->SetZoom(zoom);
+    Run(std::chrono::milliseconds(50));
+  }
+  // Runs the event loop for `time`, asleep while nothing happens.
+  static void Run(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+ private:
+  test::TempDir folder_;
+  test::TempDir configHome_;
+  test::ScopedWorkingDir workingDir_{folder_.path()};  // no page file: the default keys
+  platform::DesktopPlatform desktop_;
+  CKelvaneApp app_{desktop_.platform};
+};
+
+int ChangedCells(const decode::Grid& before, const decode::Grid& after) {
+  int changed = 0;
+  for (int r = 0; r < decode::kGridRows; ++r) {
+    for (int c = 0; c < decode::kGridCells; ++c) changed += before[r][c] != after[r][c] ? 1 : 0;
+  }
+  return changed;
+}
+
+// Zoom-1 figures per stream, for the ratios of the larger zooms.
+std::map<int, double> zoomOneCpu;
+
+void BM_BlockCpu(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  const int stream = static_cast<int>(state.range(1));
+  const std::vector<std::string> blocks = Blocks(stream, static_cast<int>(kBlocksPerRun));
+  Window window;
+  window.SetZoom(zoom);
+  CMainFrame& frame = window.frame();
+  for (auto _ : state) {
+    // A first round paints the page's rows for the first time and warms the caches.
+    for (const std::string& block : blocks) {
+      frame.TakeBlock(block);
+      QApplication::processEvents();
+    }
+    // Rounds of the blocks until the CPU taken is large enough to measure well.
+    long changedCells = 0;
+    long blocksTaken = 0;
+    const double cpuStart = ProcessCpuSeconds();
+    while (blocksTaken < kBlocksPerRun || ProcessCpuSeconds() - cpuStart < kLeastCpuSeconds) {
+      for (const std::string& block : blocks) {
+        decode::Grid before;
+        std::copy_n(&frame.m_nGrid[0][0], decode::kGridRows * decode::kGridCells, &before[0][0]);
+        frame.TakeBlock(block);
+        QApplication::processEvents();
+        changedCells += ChangedCells(before, frame.m_nGrid);
+      }
+      blocksTaken += static_cast<long>(blocks.size());
+    }
+    const double perBlockMs = (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(blocksTaken);
+    if (zoom == 1) zoomOneCpu[stream] = perBlockMs;
+    const double ratio = zoomOneCpu.contains(stream) ? perBlockMs / zoomOneCpu[stream] : 0.0;
+    const double cellsPerBlock = static_cast<double>(changedCells) / static_cast<double>(blocksTaken);
+    state.counters["cpu_ms_per_block"] = perBlockMs;
+    state.counters["vs_zoom1"] = ratio;
+    state.counters["cells_changed"] = cellsPerBlock;
+    std::printf("zoom %d, %s: %.1f cells changed per block, CPU %.3f ms per block, %.2f x zoom 1%s\n", zoom,
+                stream == 0 ? "a few cells" : "all cells", cellsPerBlock, perBlockMs, ratio,
+                stream == 0 && ratio > kFewCellsGoal ? " (goal: within 1.5)" : "");
+  }
+}
+BENCHMARK(BM_BlockCpu)
+    ->ArgsProduct({{1, 2, 4, 6}, {0, 1}})
+    ->ArgNames({"zoom", "stream"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// --- Next to gpsd --------------------------------------------------------------------------
+
+std::string FindGpsd() {
+  for (const char* dir : {"/usr/sbin", "/usr/local/sbin", "/usr/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/gpsd";
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// Plays `bytes` over and over to both lines at the byte rate of `baudRate`, the bytes due
+// every 2 ms written to both at once, as a UART's buffer hands them on; until `stop`.
+// `cpu` follows the CPU the playing has taken.
+void PlayLine(const std::string& bytes, int baudRate, test::PtyPeer& first, test::PtyPeer& second,
+              const std::atomic<bool>& stop, std::atomic<double>& cpu) {
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = Clock::now();
+  std::int64_t sent = 0;
+  while (!stop) {
+    std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(2));
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    const std::int64_t due = micros * baudRate / 10'000'000 - sent;
+    std::string chunk;
+    for (std::int64_t i = 0; i < due; ++i) chunk += bytes[static_cast<std::size_t>((sent + i) % bytes.size())];
+    if (!first.Send(chunk) || !second.Send(chunk)) break;
+    sent += due;
+    cpu = ThreadCpuSeconds() - cpuStart;
+  }
+}
+
+void BM_VersusGpsd(benchmark::State& state) {
+  const int baudRate = static_cast<int>(state.range(0));
+  const std::string gpsd = FindGpsd();
+  if (gpsd.empty()) {
+    std::printf("gpsd is missing (Debian: apt install gpsd): no comparison at %d baud\n", baudRate);
+    state.SkipWithError("gpsd is missing");
+    return;
+  }
+  std::string line;
+  for (const std::string& block : Blocks(0, 400)) line += block;
+
+  test::PtyPeer toKelvane;
+  test::PtyPeer toGpsd;
+  Window window;
+  window.SetZoom(kZoomForGpsd);
+  CMainFrame& frame = window.frame();
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, "Brasolt Marine", "Kelvane")
+      .setValue("Ports/COM8", QString::fromStdString(toKelvane.devicePath()));
+  frame.m_strPortName = "COM8:";
+  frame.m_nBaudRate = baudRate;
+  frame.OnConnect();
+  if (!frame.m_bConnected) {
+    state.SkipWithError("CONNECT failed");
+    return;
+  }
+  // Started by this benchmark on its own line and ended with it, never as a service; its
+  // complaint about the missing system bus goes nowhere.
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  test::TempDir gpsdDir;
+  test::ChildProcess gpsdProcess({"/bin/sh", "-c",
+                                  "exec " + gpsd + " -N -n -b -s " + std::to_string(baudRate) + " -S " + port + " " +
+                                      toGpsd.devicePath() + " 2>/dev/null"},
+                                 {}, gpsdDir.path());
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::atomic<double> playCpu{0};
+    std::thread player([&] { PlayLine(line, baudRate, toKelvane, toGpsd, stop, playCpu); });
+    // Both have opened their lines and settled.
+    Window::Run(std::chrono::seconds(2));
+    const double kelvaneStart = ProcessCpuSeconds();
+    const double gpsdStart = ChildCpuSeconds(gpsdProcess.pid());
+    const double playStart = playCpu;
+    const auto start = Clock::now();
+    const auto length = std::chrono::duration<double>(bench::BenchSeconds());
+    while (Clock::now() - start < length) {
+      Window::Run(std::chrono::duration_cast<std::chrono::milliseconds>(length - (Clock::now() - start)) +
+                  std::chrono::milliseconds(1));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double gpsdCpu = ChildCpuSeconds(gpsdProcess.pid()) - gpsdStart;
+    const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart);
+    stop = true;
+    player.join();
+    frame.ClosePort();  // CONNECT again would ask with a box
+    if (gpsdStart < 0 || gpsdCpu < 0) {
+      state.SkipWithError("gpsd ended early");
+      return;
+    }
+    const double blocks = wall * baudRate / 10.0 / static_cast<double>(serial::kBlockSize);
+    const double ratio = gpsdCpu > 0 ? kelvaneCpu / gpsdCpu : 0.0;
+    state.counters["kelvane_cpu_percent"] = 100.0 * kelvaneCpu / wall;
+    state.counters["gpsd_cpu_percent"] = 100.0 * gpsdCpu / wall;
+    state.counters["kelvane_over_gpsd"] = ratio;
+    std::printf(
+        "%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
+        "Kelvane / gpsd = %.2f\n",
+        baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks, 100.0 * gpsdCpu / wall,
+        ratio);
+  }
+  gpsdProcess.Signal(SIGTERM);
+  gpsdProcess.Wait(std::chrono::seconds(5));
+}
+BENCHMARK(BM_VersusGpsd)->Arg(4800)->Arg(19200)->Arg(115200)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The offscreen platform's notes about what it cannot do would bury the figures.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+  });
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,99 @@
+#include "cli/box_line.h"
+
+#include "cli/exit_status.h"
+#include "platform/c_locale.h"
+#include "platform/posix/posix_serial.h"
+#include "platform/stored_settings.h"
+#include "serial/box_commands.h"
+
+namespace cli {
+
+std::optional<LineChoice> ChooseLine(const Options& options, Console& console) {
+  platform::SettingsSource& settings = console.settings;
+  const platform::StoredSettings stored = platform::ReadStoredSettings(settings);
+  LineChoice line;
+  line.baudRate = options.baud.value_or(stored.baudRate);
+  line.captureInterval = options.interval.value_or(stored.captureInterval);
+  if (!options.port) {
+    line.portName = platform::PortName(stored.comPort);
+    line.devicePath = settings.PortDevicePath(line.portName);
+    return line;
+  }
+  line.portName = *options.port;
+  if (line.portName.find('/') != std::string::npos) {
+    line.devicePath = line.portName;
+    return line;
+  }
+  // COM8 and COM8: alike, mapped as the window maps them.
+  const std::string name = line.portName.back() == ':' ? line.portName : line.portName + ":";
+  if (!platform::PortNumber(name)) {
+    std::fprintf(console.err, "kelvane-cli: --port %s: expected COM1 to COM11 or a device path\n",
+                 line.portName.c_str());
+    return std::nullopt;
+  }
+  line.devicePath = settings.PortDevicePath(name);
+  return line;
+}
+
+int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::BlockHandler onBlock,
+                serial::Connection& connection) {
+  // A line that goes away ends the reader, which RunLine sees.
+  connection = serial::OpenConnection(console.ports, line.devicePath, line.baudRate, false, console.loop,
+                                      std::move(onBlock), {});
+  if (!connection.error.empty()) {
+    console.messages.ShowMessage(connection.error, "Error", platform::MessageButtons::Ok);
+    // The holders, where they could be found, are named already.
+    const bool named = connection.error.find("\nIn use by ") != std::string::npos;
+    const std::string reason = named ? std::string() : platform::PortRefusalReason(line.devicePath);
+    const std::string& device = line.devicePath.empty() ? line.portName : line.devicePath;
+    if (!reason.empty()) std::fprintf(console.err, "%s: %s\n", device.c_str(), reason.c_str());
+    return kExitPort;
+  }
+  return SendSentence(connection, serial::kBoxCommandG, console);
+}
+
+int SendSentence(serial::Connection& connection, const char* sentence, Console& console) {
+  const int result =
+      serial::SendBoxCommand(*connection.device, {reinterpret_cast<const std::uint8_t*>(sentence), 8}, false);
+  if (result == 0) return kExitDone;
+  console.messages.ShowMessage(platform::FormatC("Unable to write to serial port: code =%d", result), "Error",
+                               platform::MessageButtons::Ok);
+  return kExitBox;
+}
+
+Ending RunLine(Console& console, const serial::Connection& connection, const long& blocks,
+               const std::function<bool()>& done, platform::ConsoleLoop::Clock::time_point deadline) {
+  using Clock = platform::ConsoleLoop::Clock;
+  while (true) {
+    const long seen = blocks;
+    const Clock::time_point silentAt = Clock::now() + kSilenceLimit;
+    const auto result = console.loop.RunUntil([&] { return done() || blocks != seen || !connection.reader->Running(); },
+                                              std::min(deadline, silentAt));
+    if (result == platform::ConsoleLoop::Result::Interrupted) return Ending::Interrupted;
+    if (done()) return Ending::Done;
+    if (!connection.reader->Running()) return Ending::HungUp;
+    if (result == platform::ConsoleLoop::Result::TimedOut) {
+      return Clock::now() >= deadline ? Ending::Deadline : Ending::Silent;
+    }
+  }
+}
+
+int ReportEnding(Ending ending, Console& console) {
+  switch (ending) {
+    case Ending::Done:
+    case Ending::Interrupted:
+    case Ending::Deadline:
+      return kExitDone;
+    case Ending::Silent:
+      console.messages.ShowMessage(
+          platform::FormatC("No data from the box for %lld s", static_cast<long long>(kSilenceLimit.count())), "Error",
+          platform::MessageButtons::Ok);
+      return kExitBox;
+    case Ending::HungUp:
+      console.messages.ShowMessage("The line hung up", "Error", platform::MessageButtons::Ok);
+      return kExitBox;
+  }
+  return kExitBox;
+}
+
+}  // namespace cli

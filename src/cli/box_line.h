@@ -1,0 +1,48 @@
+// The box's line as CONNECT opens it, for the commands that talk to the box.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "cli/console.h"
+#include "cli/options.h"
+#include "serial/connection.h"
+
+namespace cli {
+
+// The line the options or, without them, the settings name.
+struct LineChoice {
+  std::string portName;    // as the user gave it or the settings name it
+  std::string devicePath;  // empty: the port names no device
+  std::int32_t baudRate = 9600;
+  std::int32_t captureInterval = 1;
+};
+// Nothing, with its message shown, when --port is neither COM1 to COM11 nor a path.
+std::optional<LineChoice> ChooseLine(const Options& options, Console& console);
+
+// Opens the line as CONNECT does (its reader hands each block to `onBlock` on the loop's
+// thread) and sends the G sentence. On failure the message is shown and the result is
+// the exit status, with nothing left open.
+int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::BlockHandler onBlock,
+                serial::Connection& connection);
+
+// Writes one of the box's 8-byte sentences; on failure the message is shown and the result
+// is the exit status.
+int SendSentence(serial::Connection& connection, const char* sentence, Console& console);
+
+// How a run over the line ended.
+enum class Ending { Done, Interrupted, Deadline, Silent, HungUp };
+
+// A box that sends no block for this long has stopped or lost its cable.
+inline constexpr std::chrono::seconds kSilenceLimit{10};
+
+// Runs the loop until `done` holds, a signal comes, `deadline` passes, the line hangs up,
+// or no block has come for kSilenceLimit; `blocks` counts the blocks taken so far.
+Ending RunLine(Console& console, const serial::Connection& connection, const long& blocks,
+               const std::function<bool()>& done, platform::ConsoleLoop::Clock::time_point deadline);
+
+// The message and exit status of an ending that is a failure; kExitDone for the others.
+int ReportEnding(Ending ending, Console& console);
+
+}  // namespace cli

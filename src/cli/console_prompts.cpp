@@ -1,0 +1,71 @@
+#include "cli/console_prompts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "flash/image_messages.h"
+
+namespace cli {
+namespace {
+
+// A plain progress line after every this many bytes.
+constexpr unsigned long kPlainLineEvery = 0x1000;
+constexpr int kBarWidth = 30;
+
+bool IsFileFailure(const std::string& text) {
+  for (const char* message : {kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
+    if (text == message) return true;
+  }
+  return text.rfind("Error in file format", 0) == 0;
+}
+
+}  // namespace
+
+ConsolePrompts::ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out, std::FILE* err, bool errTerminal,
+                               unsigned long span)
+    : answers_(answers), out_(out), err_(err), errTerminal_(errTerminal), span_(span) {}
+
+bool ConsolePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
+  EndBar();
+  return answers_.Answer(question, buttons == flash::AskButtons::YesNo, err_);
+}
+
+void ConsolePrompts::Tell(const std::string& text) {
+  EndBar();
+  std::fprintf(out_, "%s\n", text.c_str());
+  std::fflush(out_);
+}
+
+void ConsolePrompts::Fail(const std::string& text) {
+  EndBar();
+  std::fprintf(err_, "Error: %s\n", text.c_str());
+  // The first failure is the one the others follow from.
+  if (failure_ == kExitDone) failure_ = IsFileFailure(text) ? kExitFile : kExitBox;
+}
+
+void ConsolePrompts::Progress(const std::string& addressText) {
+  const unsigned long address = std::strtoul(addressText.c_str(), nullptr, 16);
+  if (!errTerminal_) {
+    if (address < nextLine_) return;
+    nextLine_ = address + kPlainLineEvery;
+    std::fprintf(err_, "FLASH %s\n", addressText.c_str());
+    return;
+  }
+  const double done = span_ == 0 ? 1.0 : std::min(1.0, static_cast<double>(address) / static_cast<double>(span_));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double rate = seconds > 0 ? static_cast<double>(address) / seconds : 0;
+  const double left = rate > 0 ? static_cast<double>(span_ - std::min(span_, address)) / rate : 0;
+  const int filled = static_cast<int>(done * kBarWidth);
+  std::fprintf(err_, "\r[%.*s%*s] %3.0f%%  %s  %6.0f B/s  %3.0f s left\x1b[K", filled, "##############################",
+               kBarWidth - filled, "", done * 100, addressText.c_str(), rate, left);
+  std::fflush(err_);
+  barShown_ = true;
+}
+
+void ConsolePrompts::EndBar() {
+  if (barShown_) std::fputs("\n", err_);
+  barShown_ = false;
+}
+
+}  // namespace cli

@@ -1,0 +1,246 @@
+#include "flash/flash_load.h"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+
+#include "flash/hex_record.h"
+#include "flash/hex_text.h"
+#include "flash/image_messages.h"
+#include "flash/program_crc.h"
+#include "platform/c_locale.h"
+#include "serial/box_commands.h"
+
+namespace flash {
+namespace {
+
+using namespace std::string_view_literals;
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kAddressSpace = 0x10000;
+// The 12 bytes of the P sentence and the confirm take 50 ms at 2400 baud.
+constexpr auto kDrainBeforeLink = 1s;
+
+constexpr auto kPSentence = "$PQRVC,P"sv;
+constexpr auto kConfirm = "YY\0\0"sv;
+constexpr auto kRefuse = "NN\0\0"sv;
+constexpr auto kEndRecordToLoader = ":00000001FF\r\n\0\0"sv;
+
+constexpr char kOpenMessage[] = "Could not Open File";
+constexpr char kCloseMessage[] = "Could not Close File";
+constexpr char kFlashInitMessage[] = "Error in FLASH init";
+constexpr char kProgramWriteMessage[] = "Error writing data - check FLASH cable";
+
+}  // namespace
+
+// The image kinds in the order their preparations run; the last tag found decides how the
+// remaining lines are read.
+struct FlashLoad::ImageKind {
+  FlashFileMode mode;
+  Outcome (FlashLoad::*prepare)(const std::string& firstLine);
+  Outcome (FlashLoad::*sendLine)(const std::string& line);
+  void (FlashLoad::*end)();
+};
+
+const FlashLoad::ImageKind FlashLoad::kImageKinds[] = {
+    {FlashFileMode::ModeTable, &FlashLoad::PrepareTable, &FlashLoad::SendTableLine, &FlashLoad::SendEndRecord},
+    {FlashFileMode::ModeLoaderHex, &FlashLoad::PrepareLoaderHex, &FlashLoad::SendLoaderHexLine,
+     &FlashLoad::SendEndRecord},
+    {FlashFileMode::ModeDebugger, &FlashLoad::PrepareDebugger, &FlashLoad::ProgramDebuggerLine,
+     &FlashLoad::CloseDebuggerLink},
+};
+
+const FlashLoad::ImageKind& FlashLoad::KindOf(FlashFileMode mode) {
+  return *std::find_if(std::begin(kImageKinds), std::end(kImageKinds),
+                       [mode](const ImageKind& kind) { return kind.mode == mode; });
+}
+
+FlashLoad::FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& prompts, LoadDisplay& display)
+    : port_(port), prompts_(prompts), display_(display), link_(&port, lineBaudRate, prompts) {}
+
+FlashLoad::~FlashLoad() {
+  if (image_ != nullptr) std::fclose(image_);
+}
+
+LoadEnd FlashLoad::Run(const std::string& path) {
+  // Binary: the line reader folds CR LF itself.
+  image_ = std::fopen(path.c_str(), "rb");
+  if (image_ == nullptr) {
+    prompts_.Fail(kOpenMessage);
+    return LoadEnd::Redraw;
+  }
+  if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
+  if (!prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo)) {
+    if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
+    CloseImage();
+    return LoadEnd::SendG;
+  }
+  if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
+  if (!prompts_.Ask("about to load flash", AskButtons::OkCancel)) {
+    CloseImage();
+    return LoadEnd::Redraw;
+  }
+  display_.ShowTitle("Loading FLASH...");
+  display_.Redraw();
+
+  ImageLineReader reader(image_);
+  // An empty file has an empty first line.
+  const ImageLine first = reader.ReadLine();
+  if (first.error != nullptr) return Stop(first.error);
+  for (const FlashFileMode mode : ClassifyFlashHeader(first.text)) {
+    if (const Outcome end = (this->*KindOf(mode).prepare)(first.text)) return *end;
+  }
+  for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
+    if (line.status == LineReadStatus::ReadError) return Stop(line.error);
+    if (flashMode_ == FlashFileMode::ModeNone) return Stop(kInvalidFileTypeMessage);
+    if (line.error != nullptr) return Stop(line.error);
+    if (const Outcome end = (this->*KindOf(flashMode_).sendLine)(line.text)) return *end;
+  }
+
+  // A file of one line with no tag sends nothing at its end.
+  if (flashMode_ != FlashFileMode::ModeNone) (this->*KindOf(flashMode_).end)();
+  display_.RestoreTitle();
+  CloseImage();
+  prompts_.Tell(platform::FormatC("Loaded Flash: bytes =%d", loadedBytes_));
+  return LoadEnd::Loaded;
+}
+
+FlashLoad::Outcome FlashLoad::PrepareTable(const std::string& firstLine) {
+  const TableHeader header = ParseTableHeader(firstLine);
+  if (!header.ok()) return Stop(header.error);
+  if (!SendToBox(TableEraseRequest(header.address, header.rowWidth, header.lineCount), false)) {
+    return Stop(kWriteToDeviceMessage);
+  }
+  // The records follow once the user has pressed OK.
+  prompts_.Tell("Send Flash Data?");
+  ackFlag_ = true;
+  display_.Redraw();
+  flashMode_ = FlashFileMode::ModeTable;
+  table_ = StartTableConversion(header);
+  return std::nullopt;
+}
+
+FlashLoad::Outcome FlashLoad::PrepareLoaderHex(const std::string& firstLine) {
+  flashMode_ = FlashFileMode::ModeLoaderHex;
+  loadedBytes_ = 0;
+  const LoaderHexErase erase = LoaderHexEraseRequest(firstLine);
+  if (!erase.ok()) return Stop(erase.error);
+  if (!prompts_.Ask("Erase and Flash Data?", AskButtons::YesNo)) {
+    CloseImage();
+    return LoadEnd::SendG;
+  }
+  // Acknowledged, the request is answered once the loader has erased.
+  if (!SendToBox(erase.request, ackFlag_)) return Stop(kWriteToDeviceMessage);
+  if (!ackFlag_) {
+    prompts_.Tell("Memory Erased? ");
+    ackFlag_ = true;
+  }
+  return std::nullopt;
+}
+
+FlashLoad::Outcome FlashLoad::PrepareDebugger(const std::string&) {
+  // The P sentence and the confirm bytes leave at the line's rate before it changes; a
+  // queue that does not drain is left to the link's first exchange, which then fails.
+  port_.WaitForOutput(0, platform::SerialDevice::Clock::now() + kDrainBeforeLink);
+  if (!link_.OcdPrepareFlash()) {
+    prompts_.Fail(kFlashInitMessage);
+    CloseImage();
+    return LoadEnd::SendG;
+  }
+  flashMode_ = FlashFileMode::ModeDebugger;
+  loadedBytes_ = 0;
+  ackFlag_ = true;
+  // The mass erase leaves every byte 0xFF.
+  programmed_.assign(kAddressSpace, 0xFF);
+  programmedEnd_ = 0;
+  return std::nullopt;
+}
+
+FlashLoad::Outcome FlashLoad::SendTableLine(const std::string& line) {
+  const TableFeedResult result = TableFeedLine(table_, line);
+  loadedBytes_ = table_.loadedBytes;
+  if (result.status == TableFeedStatus::FormatError) return Stop(result.error);
+  if (result.status != TableFeedStatus::RecordReady) return std::nullopt;
+  if (!SendToBox(result.record, ackFlag_)) return Stop(kWriteToDeviceMessage);
+  prompts_.Progress(std::string(TableRecordAddressText(table_)));
+  return std::nullopt;
+}
+
+FlashLoad::Outcome FlashLoad::SendLoaderHexLine(const std::string& line) {
+  // A blank line holds no record; the loader would refuse it.
+  if (IsBlankLine(line)) return std::nullopt;
+  const std::string_view content = LineContent(line);
+  if (content.size() >= 3) loadedBytes_ += HexByteAt(content, 1);
+  prompts_.Progress(std::string(content.substr(std::min<std::size_t>(3, content.size()), 4)));
+  // The loader programs a line at its LF, so a last line without one gets it too.
+  lineBuffer_.assign(content);
+  lineBuffer_ += '\n';
+  for (std::size_t j = 0; j < lineBuffer_.size(); ++j) {
+    if (!SendToBox(std::string_view(lineBuffer_).substr(j, 1), ackFlag_)) return Stop(kWriteToDeviceMessage);
+  }
+  return std::nullopt;
+}
+
+FlashLoad::Outcome FlashLoad::ProgramDebuggerLine(const std::string& line) {
+  if (IsBlankLine(line)) return std::nullopt;
+  const DebuggerRecord record = ParseRecordForDebugger(line);
+  if (!record.ok()) return Stop(record.error);
+  loadedBytes_ += record.count;
+  prompts_.Progress(record.addressText);
+  if (!record.isData) return std::nullopt;
+  const std::span<const std::uint8_t> data(record.data);
+  for (std::size_t done = 0; done < data.size(); done += kMaxProgramWrite) {
+    const auto address = static_cast<std::uint16_t>(record.address + done);
+    if (!link_.OcdWriteProgram(address, data.subspan(done, std::min(kMaxProgramWrite, data.size() - done)))) {
+      return Stop(kProgramWriteMessage);
+    }
+  }
+  // Programming only clears bits.
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::size_t address = (record.address + i) % kAddressSpace;
+    programmed_[address] &= data[i];
+    programmedEnd_ = std::max(programmedEnd_, address + 1);
+  }
+  return std::nullopt;
+}
+
+void FlashLoad::SendEndRecord() {
+  if (!SendToBox(kEndRecordToLoader, false)) prompts_.Fail(kWriteToDeviceMessage);
+}
+
+void FlashLoad::CloseDebuggerLink() {
+  link_.OcdCloseAfterFlash([this](std::uint16_t chipCrc) {
+    const auto size = MatchingProgramSize(programmed_, chipCrc);
+    if (!size) {
+      prompts_.Fail("The load is not verified: the FLASH CRC does not match the image");
+    } else if (*size < programmedEnd_) {
+      // The chip's CRC covers less than the image wrote: what lies beyond was not kept.
+      prompts_.Fail(platform::FormatC("The load is not verified: the image reaches past the program memory of %zu KB",
+                                      *size / 1024));
+    } else {
+      prompts_.Tell(platform::FormatC(
+          "The load is verified: the FLASH CRC matches the image (program memory of %zu KB)", *size / 1024));
+    }
+  });
+}
+
+bool FlashLoad::SendToBox(std::string_view bytes, bool acknowledged) {
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return serial::SendBoxCommand(port_, data, acknowledged) == 0;
+}
+
+LoadEnd FlashLoad::Stop(const char* message) {
+  prompts_.Fail(message);
+  CloseImage();
+  return LoadEnd::Stopped;
+}
+
+void FlashLoad::CloseImage() {
+  if (image_ == nullptr) return;
+  const bool closed = std::fclose(image_) == 0;
+  image_ = nullptr;
+  if (!closed) prompts_.Fail(kCloseMessage);
+}
+
+}  // namespace flash

@@ -1,0 +1,96 @@
+// FLASH: an image file loaded into the box, through its own loader on the normal line
+// (table and loader hex images) or through the on-chip-debugger link (debugger images).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flash/image_header.h"
+#include "flash/image_line_reader.h"
+#include "flash/ocd_link.h"
+#include "flash/ocd_prompts.h"
+#include "flash/table_conversion.h"
+#include "platform/serial_device.h"
+
+namespace flash {
+
+// What a load shows besides its prompts.
+class LoadDisplay {
+ public:
+  virtual ~LoadDisplay() = default;
+  virtual void ShowTitle(const std::string& title) = 0;
+  // The title the window had before the load: the box's status text.
+  virtual void RestoreTitle() = 0;
+  // The whole window painted again, background included.
+  virtual void Redraw() = 0;
+};
+
+// How a load ended, and so what its caller does once the port is no longer busy.
+enum class LoadEnd {
+  Stopped,  // nothing more
+  Redraw,   // the window is painted again (the file did not open, or Cancel)
+  SendG,    // the G sentence: the box is told that no load follows
+  Loaded,   // the progress row back to dashes, the window painted again, the G sentence
+};
+
+// Texts the caller shows too.
+inline constexpr char kWriteToDeviceMessage[] = "Error Writing to device";
+
+// One FLASH run with its command-local state. It borrows the open line; every question,
+// notice, failure and progress address goes through `prompts`.
+class FlashLoad {
+ public:
+  FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& prompts, LoadDisplay& display);
+  ~FlashLoad();
+  FlashLoad(const FlashLoad&) = delete;
+  FlashLoad& operator=(const FlashLoad&) = delete;
+
+  // Loads the image at `path` (UTF-8, as the platform gives it).
+  LoadEnd Run(const std::string& path);
+
+  struct ImageKind;
+
+ private:
+  // What a preparation or a line leaves: nothing when the load goes on.
+  using Outcome = std::optional<LoadEnd>;
+
+  static const ImageKind kImageKinds[];
+  static const ImageKind& KindOf(FlashFileMode mode);
+
+  Outcome PrepareTable(const std::string& firstLine);
+  Outcome PrepareLoaderHex(const std::string& firstLine);
+  Outcome PrepareDebugger(const std::string& firstLine);
+  Outcome SendTableLine(const std::string& line);
+  Outcome SendLoaderHexLine(const std::string& line);
+  Outcome ProgramDebuggerLine(const std::string& line);
+  void SendEndRecord();
+  void CloseDebuggerLink();
+
+  // One write to the box, acknowledged or not, through the box commands' write routine.
+  bool SendToBox(std::string_view bytes, bool acknowledged);
+  // The failure shown, the file closed: the load ends.
+  LoadEnd Stop(const char* message);
+  void CloseImage();
+
+  platform::SerialDevice& port_;
+  Prompts& prompts_;
+  LoadDisplay& display_;
+  OcdLink link_;
+
+  std::FILE* image_ = nullptr;
+  FlashFileMode flashMode_ = FlashFileMode::ModeNone;
+  bool ackFlag_ = false;
+  int loadedBytes_ = 0;
+  TableConversion table_;
+  std::string lineBuffer_;  // the loader hex line being sent, character by character
+  // What the debugger image leaves in the chip's memory, for the check against its CRC.
+  std::vector<std::uint8_t> programmed_;
+  std::size_t programmedEnd_ = 0;  // past the highest address written
+};
+
+}  // namespace flash

@@ -1,0 +1,43 @@
+// The UI thread of a console program: the main thread runs the tasks that other threads
+// post, until the work is done, a deadline passes, or SIGINT or SIGTERM asks it to end.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/shell.h"
+
+namespace platform {
+
+class ConsoleLoop final : public UiQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum class Result { Done, TimedOut, Interrupted };
+
+  // Catches SIGINT and SIGTERM for the lifetime of the loop (one loop at a time).
+  ConsoleLoop();
+  ~ConsoleLoop() override;
+  ConsoleLoop(const ConsoleLoop&) = delete;
+  ConsoleLoop& operator=(const ConsoleLoop&) = delete;
+
+  void PostToUiThread(std::function<void()> task) override;
+
+  // Runs posted tasks on the calling thread until `done` holds, `deadline` passes or a
+  // signal came (also one that came before). `done` is looked at after every task and
+  // at least every `recheck`.
+  Result RunUntil(const std::function<bool()>& done, Clock::time_point deadline,
+                  Clock::duration recheck = std::chrono::milliseconds(200));
+  bool Interrupted() const;
+
+ private:
+  void RunPosted();
+
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace platform

@@ -1,0 +1,343 @@
+// kelvane-cli run as a user runs it, against kelvane-boxsim and against a box the test
+// plays on a pseudo-terminal: output, files and exit status.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "cli_run.h"
+#include "flash/hex_record.h"
+#include "flash/ocd_link.h"
+#include "flash/program_crc.h"
+#include "platform/posix/port_holders.h"
+#include "platform/posix/posix_serial.h"
+#include "support/boxsim_process.h"
+#include "support/nmea.h"
+#include "support/pty_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::CliResult;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+long LineCount(const std::string& path) {
+  const std::string text = test::ReadWholeFile(path);
+  return std::count(text.begin(), text.end(), '\n');
+}
+
+class CliTest : public ::testing::Test, protected test::CliRunner {
+ protected:
+  // A box streaming fast, so that blocks come quickly.
+  std::unique_ptr<test::BoxsimProcess> StartBox(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), {"--send-baud", "115200"});
+    auto box = std::make_unique<test::BoxsimProcess>(test::kBoxsimProgram, options, dir.path());
+    EXPECT_TRUE(box->started());
+    return box;
+  }
+};
+
+TEST_F(CliTest, UsageErrorsSayWhatIsWrongAndExitTwo) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"monitor", "--blocks", "0"}, "--blocks 0: expected a number of blocks from 1"},
+      {{"monitor", "--page", "6"}, "--page 6: expected 1 to 5 or a page's name"},
+      {{"monitor", "--port", "COM12"}, "--port COM12: expected COM1 to COM11 or a device path"},
+      {{"monitor", "--interval", "5"}, "--interval does not go with monitor"},
+      {{"record"}, "record needs a file name"},
+      {{"record", "log.csv"}, "the capture log's name must contain .txt"},
+      {{"record", "log.txt", "--for"}, "--for needs a value: whole seconds from 1"},
+      {{"next", "extra"}, "unexpected argument 'extra'"},
+      {{"decode", "--json=yes"}, "--json takes no value"},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_TRUE(Contains(result.err, "kelvane-cli: " + c.message + "\n")) << result.err;
+    EXPECT_TRUE(result.out.empty()) << c.message;
+  }
+}
+
+TEST_F(CliTest, HelpListsTheCommandsAndTheExitStatus) {
+  const CliResult help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::string text;
+  for (const std::string& line : help.out) text += line + "\n";
+  for (const char* part : {"monitor", "decode [FILE|-]", "record FILE.txt", "next", "set", "--port PORT", "--baud N",
+                           "--version", "Exit status:", "  3  the port cannot be opened"}) {
+    EXPECT_TRUE(Contains(text, part)) << part;
+  }
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  ASSERT_EQ(version.out.size(), 1u);
+  EXPECT_TRUE(std::regex_match(version.out[0], std::regex(R"(kelvane-cli \d+\.\d+\.\d+)"))) << version.out[0];
+}
+
+TEST_F(CliTest, APortThatCannotBeOpenedIsStatusThreeWithItsReason) {
+  const CliResult missing = RunCli({"monitor", "--port", dir.File("no-such-port")});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.err, "Error: Unable to open the port\n" + dir.File("no-such-port") + ": no such device\n");
+
+  // The window holds the port as this test does.
+  test::PtyPeer box;
+  platform::PosixSerialPorts ports;
+  const auto held = ports.Open(box.devicePath());
+  ASSERT_TRUE(held);
+  for (const char* command : {"monitor", "next"}) {
+    const CliResult busy = RunCli({command, "--port", box.devicePath()});
+    EXPECT_EQ(busy.status, 3) << command;
+    EXPECT_EQ(busy.err, "Error: Unable to open the port\nIn use by " + platform::ProgramName(getpid()) + " (pid " +
+                            std::to_string(getpid()) + ")\n");
+  }
+  EXPECT_EQ(box.Receive(1, 200ms), "") << "nothing reaches a box whose port is in use";
+}
+
+TEST_F(CliTest, NextAndSetSendWhatTheWindowSendsAfterConnecting) {
+  const struct {
+    const char* command;
+    const char* sentence;
+  } cases[] = {{"next", "$PQRVC,N"}, {"set", "$PQRVC,S"}};
+  for (const auto& c : cases) {
+    test::PtyPeer box;
+    auto running = StartCli({c.command, "--port", box.devicePath()});
+    running->CloseInput();
+    EXPECT_EQ(box.Receive(16, 5s), std::string("$PQRVC,G") + c.sentence) << c.command;
+    const CliResult result = FinishCli(*running);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(box.Receive(1, 100ms), "") << "nothing after the sentence";
+  }
+}
+
+TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
+  auto box = StartBox();
+  const CliResult result = RunCli({"monitor", "--port", box->devicePath(), "--blocks", "3"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // A header, the frame and nine rows, a blank line between screens.
+  ASSERT_EQ(result.out.size(), 3u * 12 + 2);
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t top = static_cast<std::size_t>(k) * 13;
+    EXPECT_TRUE(
+        std::regex_match(result.out[top], std::regex("block " + std::to_string(k + 1) + ", page IIXDR0_8, status .+")))
+        << result.out[top];
+    EXPECT_EQ(result.out[top + 1], "+-----------+");
+    for (std::size_t row = 0; row < 9; ++row) {
+      EXPECT_TRUE(std::regex_match(result.out[top + 2 + row], std::regex(R"(\|[ 0-9.\-A-Za-z]{11}\|)")));
+    }
+    EXPECT_EQ(result.out[top + 11], "+-----------+");
+  }
+  // The simulated box's transducers fill rows of the first page.
+  std::string lastScreen;
+  for (std::size_t line = 13 * 2; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
+  EXPECT_TRUE(Contains(lastScreen, "|AIRTMP")) << lastScreen;
+}
+
+TEST_F(CliTest, MonitorJsonGivesOneObjectPerBlockOnThePageAsked) {
+  auto box = StartBox();
+  const CliResult result =
+      RunCli({"monitor", "--port", box->devicePath(), "--blocks", "4", "--json", "--page", "MTW_DBT"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(result.out.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(result.out[k].rfind("{\"block\":" + std::to_string(k + 1) + ",\"page\":3,\"status\":", 0), 0u);
+  }
+  const auto screens = test::JsonRows(result.out);
+  ASSERT_EQ(screens.size(), 4u);
+  bool decoded = false;
+  for (const auto& screen : screens) {
+    // The page's keys never reach the temperature rows, which stay as its command left them.
+    EXPECT_EQ(screen[0], "           ");
+    EXPECT_EQ(screen[1], "           ");
+    decoded = decoded || screen[2].rfind("HEAD T ", 0) == 0 || screen[2].rfind("Depth f", 0) == 0;
+  }
+  EXPECT_TRUE(decoded) << result.out.back();
+  EXPECT_TRUE(Contains(result.out.back(), "\"capture\":[\"\",\"\",\"\",\"\",\"")) << result.out.back();
+}
+
+TEST_F(CliTest, ThePortAndRateComeFromTheSettingsWhichStayUnwritten) {
+  auto box = StartBox();
+  const std::string settings = "[General]\nComPort=2\nBaudRate=19200\n\n[Ports]\nCOM3=" + box->devicePath() + "\n";
+  WriteSettings(settings);
+  const auto before = std::filesystem::last_write_time(SettingsFile());
+  const CliResult result = RunCli({"monitor", "--blocks", "1", "--json"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.size(), 1u);
+  EXPECT_EQ(test::ReadWholeFile(SettingsFile()), settings);
+  EXPECT_EQ(std::filesystem::last_write_time(SettingsFile()), before);
+
+  // Without a settings file none is made.
+  std::filesystem::remove_all(config.path() / "Brasolt Marine");
+  EXPECT_EQ(RunCli({"monitor", "--blocks", "1", "--port", box->devicePath()}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(config.path() / "Brasolt Marine"));
+}
+
+TEST_F(CliTest, ALineThatHangsUpIsABoxFailure) {
+  auto box = StartBox({"--hangup-after", "1"});
+  const CliResult result = RunCli({"monitor", "--port", box->devicePath(), "--json"});
+  EXPECT_EQ(result.status, 4);
+  EXPECT_TRUE(Contains(result.err, "Error: The line hung up\n")) << result.err;
+  EXPECT_FALSE(result.out.empty()) << "blocks came before the hang-up";
+}
+
+// The fields of a capture record: its time stamp, number and text.
+const std::regex kRecord(R"((\d{14}),(\d{8}),(.*)\r)");
+
+TEST_F(CliTest, RecordWritesTheCaptureLogAndEndsAtTheCountOrOnCtrlC) {
+  auto box = StartBox();
+  const std::string log = dir.File("capture.txt");
+  const CliResult counted = RunCli({"record", log, "--port", box->devicePath(), "--interval", "0", "--records", "5"});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  EXPECT_EQ(counted.err, "5 records in " + log + "\n");
+  std::istringstream lines(test::ReadWholeFile(log));
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    std::smatch fields;
+    ASSERT_TRUE(std::regex_match(line, fields, kRecord)) << line;
+    EXPECT_EQ(std::stoi(fields[2]), number++);
+  }
+  EXPECT_EQ(number, 5);
+
+  // Ctrl+C: every record written is whole and kept.
+  const std::string interrupted = dir.File("interrupted.txt");
+  auto running = StartCli({"record", interrupted, "--port", box->devicePath(), "--interval", "0"});
+  running->CloseInput();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (LineCount(interrupted) < 3) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no records came";
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(running->Signal(SIGINT));
+  const CliResult stopped = FinishCli(*running);
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+  const std::string text = test::ReadWholeFile(interrupted);
+  const long records = LineCount(interrupted);
+  EXPECT_GE(records, 3);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(stopped.err, std::to_string(records) + " records in " + interrupted + "\n");
+}
+
+TEST_F(CliTest, RecordIntoAFileThatCannotBeOpenedIsAFileError) {
+  auto box = StartBox();
+  const CliResult result = RunCli({"record", dir.File("no-folder/capture.txt"), "--port", box->devicePath()});
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "Error: Could not Open Capture File\n");
+}
+
+TEST_F(CliTest, RecordForSecondsEndsOnTime) {
+  auto box = StartBox();
+  const std::string log = dir.File("timed.txt");
+  const auto start = std::chrono::steady_clock::now();
+  const CliResult result = RunCli({"record", log, "--port", box->devicePath(), "--for", "2", "--interval", "1"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_GE(took, 2s);
+  // One record a second at most, the first with the first block.
+  const long records = LineCount(log);
+  EXPECT_GE(records, 1);
+  EXPECT_LE(records, 3);
+}
+
+// Blocks whose rows are known: the depth sentence on page 3 with a value per block.
+std::string DepthBlock(int k) {
+  std::string block = test::NmeaSentence("SDDBT," + std::to_string(10 + k) + ".5,f,3.2,M,1.7,F");
+  block.resize(280, ' ');
+  return block;
+}
+
+TEST_F(CliTest, DecodeCutsAStreamIntoBlocksAsTheLineDoes) {
+  std::string stream;
+  for (int k = 0; k < 3; ++k) stream += DepthBlock(k);
+  stream += "$SDDBT,99";  // less than a block: the line never gives it
+  std::ofstream(dir.File("stream.nmea"), std::ios::binary) << stream;
+
+  const CliResult fromFile = RunCli({"decode", "stream.nmea", "--page", "3", "--json"});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const auto screens = test::JsonRows(fromFile.out);
+  ASSERT_EQ(screens.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(screens[k][2], "Depth f" + std::to_string(10 + k) + ".5") << k;
+  EXPECT_EQ(screens[0][0], "           ") << "a page other than the first starts blank";
+  EXPECT_EQ(fromFile.err, "The last 9 bytes make no whole block and show nothing\n");
+
+  auto fromInput = StartCli({"decode", "-", "--page", "3", "--json", "--blocks", "2"});
+  ASSERT_TRUE(fromInput->WriteInput(stream));
+  fromInput->CloseInput();
+  const CliResult piped = FinishCli(*fromInput);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(test::JsonRows(piped.out), std::vector(screens.begin(), screens.begin() + 2));
+
+  const CliResult missing = RunCli({"decode", "missing.nmea"});
+  EXPECT_EQ(missing.status, 5);
+  EXPECT_EQ(missing.err, "Error: Could not open missing.nmea\n");
+}
+
+// The dump a whole SAVE writes of `memory`.
+std::string WholeDump(const std::vector<std::uint8_t>& memory) {
+  std::string text = "[QRVFLASH]\r\n";
+  for (std::size_t address = 0; address < memory.size(); address += 16) {
+    DumpBlock data;
+    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), 16, data.begin());
+    text += FormatDumpRecord(static_cast<std::uint16_t>(address), data) + "\r\n";
+  }
+  return text + kEndRecord + "\r\n";
+}
+
+TEST_F(CliTest, SaveDumpsTheWholeFlashAndPrintsTheCrcVerdict) {
+  test::FlashBox box({"--unpaced"});
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--yes"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::uint16_t crc = flash::ProgramCrc(box.memory);
+  EXPECT_EQ(result.out, (std::vector<std::string>{"OCD VERSION: 1.2",
+                                                  flash::FlashCrcText(static_cast<std::uint8_t>(crc >> 8),
+                                                                      static_cast<std::uint8_t>(crc & 0xFF)),
+                                                  "The dump matches the FLASH CRC (program memory of 64 KB)"}));
+  EXPECT_TRUE(test::ReadWholeFile(dir.File("dump.hex")) == WholeDump(box.memory)) << "the dump differs";
+  EXPECT_TRUE(Contains(result.err, "Save Flash Data? Yes (from --yes)\n")) << result.err;
+  EXPECT_TRUE(Contains(result.err, "FLASH F000\n")) << "plain progress lines without a terminal";
+}
+
+TEST_F(CliTest, SaveAnsweredNoSendsWhatTheWindowSendsAfterNo) {
+  test::FlashBox box;
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--answers", "no"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "Save Flash Data? No (from --answers)\n");
+  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+  box.process.reset();
+  EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
+}
+
+TEST_F(CliTest, SaveWithoutAnAnswerOrATerminalRefusesBeforeTouchingTheBox) {
+  test::FlashBox box;
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "kelvane-cli: save asks questions and there is no terminal to ask on: answer them with --yes, --no or "
+            "--answers\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("dump.hex")));
+  box.process.reset();
+  EXPECT_EQ(box.Received(), "");
+}
+
+TEST_F(CliTest, ASaveThatTheCableBreaksIsABoxFailure) {
+  test::FlashBox box({"--ocd-silent"});
+  ASSERT_TRUE(box.started());
+  const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--yes"});
+  EXPECT_EQ(result.status, 4);
+  EXPECT_TRUE(Contains(result.err, "Error: ")) << result.err;
+  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+}
+
+}  // namespace

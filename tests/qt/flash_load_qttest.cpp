@@ -1,0 +1,158 @@
+// FLASH through the real window, offscreen, against kelvane-boxsim: images land byte for
+// byte in the simulated box's memory, and a SAVE dump loads back as the flash it came from.
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qt_frame.h"
+#include "support/flash_box.h"
+#include "support/flash_images.h"
+
+namespace {
+
+// Answers the window's modal dialogs as a user does, after reading each for a moment: the
+// file dialog with `path`, the questions named in `no` with No (or Cancel), every other one
+// with Yes (or OK); records each message box.
+class UserAtTheWindow {
+ public:
+  UserAtTheWindow(QString path, std::set<std::string> no = {}) : path_(std::move(path)), no_(std::move(no)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_.start(5);
+  }
+  std::vector<std::string> shown;  // "caption: text"
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != seen_) {
+      seen_ = modal;
+      upFor_.start();
+    }
+    if (modal == nullptr || upFor_.elapsed() < 100) return;
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path_);
+      QMetaObject::invokeMethod(dialog, "accept");
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      const std::string text = box->text().toStdString();
+      shown.push_back(box->windowTitle().toStdString() + ": " + text);
+      const bool yes = no_.count(text) == 0;
+      for (const auto button :
+           yes ? std::vector{QMessageBox::Yes, QMessageBox::Ok} : std::vector{QMessageBox::No, QMessageBox::Cancel}) {
+        if (QAbstractButton* b = box->button(button)) {
+          b->click();
+          break;
+        }
+      }
+    }
+  }
+  QString path_;
+  std::set<std::string> no_;
+  QTimer timer_;
+  QPointer<QWidget> seen_;
+  QElapsedTimer upFor_;
+};
+
+class FlashLoadWindowTest : public test::QtFrameTest {
+ protected:
+  // The window with COM8: on `first` and COM7: on `second`, connected to `first` at 9600
+  // baud.
+  void StartWith(test::FlashBox& first, test::FlashBox* second = nullptr) {
+    ASSERT_TRUE(first.started());
+    std::string ports = "[Ports]\nCOM8=" + first.devicePath() + "\n";
+    if (second != nullptr) ports += "COM7=" + second->devicePath() + "\n";
+    WriteSettingsFile(ports);
+    CMainFrame& f = Start();
+    f.m_nBaudRate = 9600;
+    ConnectTo("COM8:");
+  }
+  void ConnectTo(const std::string& port) {
+    if (frame->m_bConnected) {
+      UserAtTheWindow user("");  // the notice of the closing
+      frame->OnCommand(res::kCmdConnect);
+    }
+    frame->m_strPortName = port;
+    frame->OnCommand(res::kCmdConnect);
+    ASSERT_TRUE(frame->m_bConnected);
+  }
+  std::vector<std::string> Run(unsigned command, const std::string& path) {
+    UserAtTheWindow user(QString::fromStdString(path));
+    frame->OnCommand(command);
+    return user.shown;
+  }
+};
+
+TEST_F(FlashLoadWindowTest, TableAndLoaderHexImagesLandByteForByte) {
+  const struct {
+    std::string image;
+    std::size_t first, size;  // the bytes the image loads
+    std::string loaded;
+    test::Bytes written;  // what the file says, where the test knows it; else srec_cat's reading only
+  } cases[] = {
+      {test::TableImage(0x2000, 8, 64), 0x2000, 512, "Status: Loaded Flash: bytes =512", test::TableImageBytes(8, 64)},
+      {test::LoaderHexImage("1011", 0x2010, 24), 0x2010, 384, "Status: Loaded Flash: bytes =384", {}},
+  };
+  test::FlashBox boxes[2];
+  StartWith(boxes[0], &boxes[1]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& c = cases[i];
+    test::FlashBox& box = boxes[i];
+    SCOPED_TRACE(c.image.substr(0, 20));
+    ConnectTo(i == 0 ? "COM8:" : "COM7:");
+    test::WriteTextFile(dir.File("image.txt"), c.image);
+    const std::vector<std::string> shown = Run(res::kCmdFlash, dir.File("image.txt"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), c.loaded);
+    EXPECT_EQ(frame->m_bPortBusy, 0);
+    ASSERT_TRUE(box.process->Stop());
+
+    // srec_cat reads the records the box was sent (a table's) or the image itself.
+    const std::string records = c.image.rfind("[TABLE]", 0) == 0 ? box.Received() : c.image;
+    const test::Bytes expected = test::ReadBySrecord(dir, records, c.first, c.size);
+    ASSERT_EQ(expected.size(), c.size);
+    if (!c.written.empty()) {
+      EXPECT_EQ(expected, c.written);
+    }
+    const test::Bytes memory = test::MemoryOf(box);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memory.begin() + static_cast<std::ptrdiff_t>(c.first)));
+  }
+}
+
+TEST_F(FlashLoadWindowTest, ASaveDumpLoadsBackAsTheFlashItCameFrom) {
+  const std::string dump = dir.File("dump.hex");
+  test::FlashBox source({"--unpaced"});
+  test::FlashBox target({"--unpaced"});
+  StartWith(source, &target);
+  const std::vector<std::string> saved = Run(res::kCmdSave, dump);
+  ASSERT_FALSE(saved.empty());
+  ASSERT_EQ(saved.back(), "Status: The dump matches the FLASH CRC (program memory of 64 KB)");
+
+  ConnectTo("COM7:");
+  const std::vector<std::string> shown = Run(res::kCmdFlash, dump);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[shown.size() - 3].rfind("Status: FLASH CRC: ", 0), 0u);
+  EXPECT_EQ(shown[shown.size() - 2],
+            "Status: The load is verified: the FLASH CRC matches the image (program memory of 64 KB)");
+  EXPECT_EQ(shown.back(), "Status: Loaded Flash: bytes =65536");
+  ASSERT_TRUE(target.process->Stop());
+
+  // 4096 program writes of 16 bytes, one after the other, then the lock and the CRC.
+  const test::Bytes& memory = source.memory;
+  std::string writes;
+  for (std::size_t address = 0; address < 0x10000; address += 16) {
+    writes += std::string{'\x0A', static_cast<char>(address >> 8), static_cast<char>(address & 0xFF), '\x00', '\x10'};
+    writes.append(memory.begin() + static_cast<std::ptrdiff_t>(address),
+                  memory.begin() + static_cast<std::ptrdiff_t>(address + 16));
+  }
+  const std::string received = target.Received();
+  EXPECT_NE(received.find(writes + std::string("\x08\x0F\xF8\x01\x00\x0E\x04\x00", 8)), std::string::npos);
+  EXPECT_TRUE(test::MemoryOf(target) == memory);
+  EXPECT_TRUE(test::ReadBySrecord(dir, test::ReadWholeFile(dump), 0, 0x10000) == memory) << "the file is the flash";
+}
+
+}  // namespace
