@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flash/hex_record.h"
@@ -18,6 +19,7 @@
 #include "flash/program_crc.h"
 #include "support/capture_log_check.h"
 #include "support/flash_box.h"
+#include "support/flash_images.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -29,7 +31,11 @@ enum class Work {
   Stream,  // watching the readings
   Record,  // recording them into a capture log
   Save,    // dumping the flash into a ".hex" file
+  Flash,   // loading an image into the box
 };
+
+// The image a FLASH row loads.
+enum class Image { None, Table, LoaderHex, Debugger };
 
 // What goes wrong, beyond what the box's own options make it do.
 enum class Fault {
@@ -63,6 +69,7 @@ struct Row {
   // Save: the whole records the dump keeps (an end record follows a whole dump); nothing:
   // at least `at`.
   std::optional<int> dumpRecords = std::nullopt;
+  Image image = Image::None;
 };
 
 const std::string kTxt = "Status: File type: .txt";
@@ -76,16 +83,51 @@ const std::string kReadingBlock = "Error: Error Reading FLASH data - check FLASH
 const std::string kReadingCrc = "Error: Error Reading CRC data - check FLASH cable";
 const std::string kWriteFailed = "Error: Error Writing to file";
 const std::vector<std::string> kSaveStart = {kHex, kAsk, kVersion};
+const std::string kSure = "Status: Are you sure you want to  Flash Data?";
+const std::string kAbout = "Status: about to load flash";
+const std::string kSend = "Status: Send Flash Data?";
+const std::string kEraseAsk = "Status: Erase and Flash Data?";
+const std::string kErasedAsk = "Status: Memory Erased? ";
+const std::string kErased = "Status: Flash Memory Erased";
+const std::string kToDevice = "Error: Error Writing to device";
+const std::string kInit = "Error: Error in FLASH init";
+const std::string kController = "Error: Error writing FLASH Controller - check FLASH cable";
+const std::string kEraseWait = "Error: Error waiting for FLASH Erase - check FLASH cable";
+const std::string kWritingData = "Error: Error writing data - check FLASH cable";
+const std::string kLoadVerified = "Status: The load is verified: the FLASH CRC matches the image (program memory of 64 KB)";
+const std::string kLoadedAll = "Status: Loaded Flash: bytes =64";
+const std::vector<std::string> kTableStart = {kSure, kAbout, kSend};
+const std::vector<std::string> kLoaderHexStart = {kSure, kAbout, kEraseAsk, kErasedAsk};
+const std::vector<std::string> kDebuggerStart = {kSure, kAbout, kEraseAsk, kVersion};
+const std::vector<std::string> kDebuggerErased = {kSure, kAbout, kEraseAsk, kVersion, kErased};
+constexpr int kDebuggerRecords = 4;
+// Debug entry, then the controller set up, unlocked, erased, polled once and unlocked again.
+constexpr int kBeforeFirstWrite = kDebugEntry + 10;
 
-std::vector<std::string> SaveStartThen(std::vector<std::string> tail) {
-  std::vector<std::string> all = kSaveStart;
-  all.insert(all.end(), tail.begin(), tail.end());
-  return all;
+std::vector<std::string> Append(std::vector<std::string> head, const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+std::vector<std::string> SaveStartThen(const std::vector<std::string>& tail) {
+  return Append(kSaveStart, tail);
 }
 
 // A debugger that answers one byte short at exchange `exchange`.
 std::vector<std::string> ShortAt(long exchange) {
   return {"--unpaced", "--ocd-short-at", std::to_string(exchange)};
+}
+
+// FLASH of a debugger image whose debugger answers one byte short at exchange `exchange`.
+Row FlashShortAt(const char* name, long exchange, std::vector<std::string> messages) {
+  std::vector<std::string> box = ShortAt(exchange);
+  box.insert(box.end(), {"--erase-ms", "0"});
+  return {name, box, Work::Flash, Fault::None, 0, std::move(messages), true, Then::SameBox, 19200, std::nullopt,
+          Image::Debugger};
+}
+Row LoaderRow(const char* name, std::vector<std::string> box, Image image, std::vector<std::string> messages,
+              bool connectedAfter = true) {
+  return {name,           std::move(box), Work::Flash, Fault::None, 0, std::move(messages), connectedAfter,
+          connectedAfter ? Then::SameBox : Then::NewBox, 19200, std::nullopt, image};
 }
 
 const Row kRows[] = {
@@ -147,6 +189,43 @@ const Row kRows[] = {
     {"FullDiskWhileRecording", {}, Work::Record, Fault::FullDisk, 1500, {kTxt, kWriteFailed}, true, Then::SameBox},
     {"FullDiskDuringSave", {"--unpaced"}, Work::Save, Fault::FullDisk, 12 + 21 * 45 + 20,
      SaveStartThen({kWriteFailed}), true, Then::SameBox, 19200, 21},
+    // FLASH through the box's loader: a hang-up, a wrong and a missing answer on each path.
+    LoaderRow("HangUpDuringTableFlash", {"--loader-hangup-at", "2"}, Image::Table, Append(kTableStart, {kToDevice}),
+              false),
+    LoaderRow("HangUpDuringLoaderHexFlash", {"--loader-hangup-at", "5"}, Image::LoaderHex,
+              Append(kLoaderHexStart, {kToDevice}), false),
+    LoaderRow("LoaderWrongAnswerToARecord", {"--loader-wrong-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
+    LoaderRow("LoaderNoAnswerToARecord", {"--loader-silent-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
+    LoaderRow("LoaderWrongAnswerToACharacter", {"--loader-wrong-at", "5"}, Image::LoaderHex,
+              Append(kLoaderHexStart, {kToDevice})),
+    LoaderRow("LoaderNoAnswerToACharacter", {"--loader-silent-at", "5"}, Image::LoaderHex,
+              Append(kLoaderHexStart, {kToDevice})),
+    // FLASH through the debugger: a hang-up, an erase that never ends, and an answer short at
+    // each exchange of the erase and unlock, the writes and the closing.
+    {"HangUpDuringDebuggerFlash", {"--unpaced", "--erase-ms", "0"}, Work::Flash, Fault::KillBox, 2,
+     Append(kDebuggerErased, {kWritingData}), false, Then::NewBox, 19200, std::nullopt, Image::Debugger},
+    {"EraseThatNeverEnds", {"--unpaced", "--ocd-endless-erase"}, Work::Flash, Fault::None, 0,
+     Append(kDebuggerStart, {kEraseWait, kInit}), true, Then::SameBox, 19200, std::nullopt, Image::Debugger},
+    FlashShortAt("FlashShortAtSync", 1, {kSure, kAbout, kEraseAsk, kReadingData, kInit}),
+    FlashShortAt("FlashShortAtControllerSetUp", kDebugEntry + 1, Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtLock", kDebugEntry + 2, Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstUnlock", kDebugEntry + 3, Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtSecondUnlock", kDebugEntry + 4, Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtMassErase", kDebugEntry + 5, Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtErasePoll", kDebugEntry + 6, Append(kDebuggerStart, {kEraseWait, kInit})),
+    FlashShortAt("FlashShortAtControllerSetUpAgain", kDebugEntry + 7, Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtLockAgain", kDebugEntry + 8, Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstUnlockAgain", kDebugEntry + 9, Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtSecondUnlockAgain", kDebugEntry + 10, Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstWrite", kBeforeFirstWrite + 1, Append(kDebuggerErased, {kWritingData})),
+    FlashShortAt("FlashShortAtLastWrite", kBeforeFirstWrite + kDebuggerRecords, Append(kDebuggerErased, {kWritingData})),
+    FlashShortAt("FlashShortAtLockAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 1,
+                 Append(kDebuggerErased, {kWritingData, kLoadedAll})),
+    FlashShortAt("FlashShortAtCrcAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 2,
+                 Append(kDebuggerErased, {"Error: Error getting CRC - check FLASH cable", kLoadedAll})),
+    // Leaving debug mode is not looked at.
+    FlashShortAt("FlashShortAtLeaveAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 3,
+                 Append(kDebuggerErased, {kCrc, kLoadVerified, kLoadedAll})),
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -181,7 +260,7 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
   }
   // The texts the row expects, with the chip's CRC and the verdict on the dump filled in.
   std::vector<std::string> Expected(const Row& row) const {
-    const std::uint16_t crc = flash::ProgramCrc(box->memory);
+    const std::uint16_t crc = flash::ProgramCrc(row.work == Work::Flash ? DebuggerImageMemory() : box->memory);
     std::vector<std::string> texts;
     for (std::string text : row.messages) {
       if (text == kCrc) text = "Status: " + flash::FlashCrcText(crc >> 8, crc & 0xFF);
@@ -189,6 +268,36 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
       texts.push_back(text);
     }
     return texts;
+  }
+
+  // What the debugger image leaves in an erased chip.
+  static std::vector<std::uint8_t> DebuggerImageMemory() {
+    std::vector<std::uint8_t> memory(0x10000, 0xFF);
+    for (int i = 0; i < kDebuggerRecords * 16; ++i) memory[0x2000 + i] = ImageByte(i);
+    return memory;
+  }
+  static std::uint8_t ImageByte(int i) { return static_cast<std::uint8_t>(i * 7 + 1); }
+  static std::string DebuggerImage() {
+    std::string text = "[QRVFLASH]\r\n";
+    for (int r = 0; r < kDebuggerRecords; ++r) {
+      DumpBlock data;
+      for (int i = 0; i < 16; ++i) data[static_cast<std::size_t>(i)] = ImageByte(r * 16 + i);
+      text += FormatDumpRecord(static_cast<std::uint16_t>(0x2000 + r * 16), data) + "\r\n";
+    }
+    return text + ":00000001FF\r\n";
+  }
+  std::string ImageText(Image image) const {
+    switch (image) {
+      case Image::Table:
+        return test::TableImage(0x1000, 8, 6);
+      case Image::LoaderHex:
+        return test::LoaderHexImage("0808", 0x1000, 2);
+      case Image::Debugger:
+        return DebuggerImage();
+      case Image::None:
+        break;
+    }
+    return {};
   }
 
   // The fault of the row, once `at` blocks or dump records are through.
@@ -215,6 +324,23 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
         saving = true;
         shell.SendCommand(res::kCmdSave);
         saving = false;
+        break;
+      case Work::Flash:
+        test::WriteTextFile(dir.File("image.txt"), ImageText(row.image));
+        shell.AnswerFileDialog({true, dir.File("image.txt")});
+        shell.AnswerQuestions({platform::MessageResult::Yes, platform::MessageResult::Ok, platform::MessageResult::Yes});
+        shell.onMessageBox = [](const test::MessageRecord& m) {
+          // The user reads these while the box takes what was sent before them: a
+          // pseudo-terminal carries no rate change along with the bytes before it.
+          if (m.text == "Memory Erased? " || m.text == "Send Flash Data?" || m.text == "about to load flash") {
+            std::this_thread::sleep_for(100ms);
+          }
+        };
+        saving = true;
+        shell.SendCommand(res::kCmdFlash);
+        saving = false;
+        shell.onMessageBox = nullptr;
+        EXPECT_EQ(frame->m_bPortBusy, 0);
         break;
     }
     // The line's own ways of failing take their time: a hang-up after a while, a box that
@@ -266,7 +392,7 @@ TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
   f.m_nBaudRate = row.lineRate;
   shell.onRepaint = [&] {
     if (!frame || frame->m_bRedrawBackground) return;
-    // While SAVE runs the UI thread takes no block: its paints are the progress row's.
+    // While SAVE or FLASH runs the UI thread takes no block: its paints are the progress row's.
     if (saving) {
       StrikeWhenDue(row, ++dumped);
       return;
@@ -297,6 +423,7 @@ TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
     EXPECT_EQ(shell.title, "KELVANE: disconnected");
   }
   if (row.work == Work::Record) {
+    EXPECT_EQ(f.m_bRecording, row.fault != Fault::FullDisk) << "only a write error stops a recording";
     if (f.m_bRecording) shell.SendCommand(res::kCmdRecord);
     const test::CaptureLogCheck check = test::CheckCaptureLog(log());
     EXPECT_TRUE(check.wellFormed) << check.firstFault;
