@@ -5,6 +5,7 @@
 // blocks taken while recording. The exit status is 0 only when every check holds.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QThreadPool>
 #include <QTimer>
@@ -20,9 +21,9 @@
 #include <vector>
 
 #include "app/kelvane_app.h"
-#include "support/capture_log_check.h"
 #include "platform/qt/desktop_platform.h"
 #include "support/boxsim_process.h"
+#include "support/capture_log_check.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -137,7 +138,9 @@ class Soak {
     frame_.OnCommand(res::kCmdRecord);
     if (!frame_.m_bRecording) Problem("the recording did not start");
     tick.start(100);
-    while (!done_) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // A loop of its own, as the program runs in one: objects the window lets go of with
+    // deleteLater() go only once such a loop is back.
+    loop_.exec();
     tick.stop();
   }
 
@@ -199,7 +202,7 @@ class Soak {
   void Finish() {
     frame_.OnCommand(res::kCmdRecord);  // stops and closes the log
     if (frame_.m_bConnected) frame_.OnCommand(res::kCmdConnect);
-    done_ = true;
+    loop_.quit();
   }
 
   CMainFrame& frame_;
@@ -208,7 +211,7 @@ class Soak {
   QElapsedTimer clock_;
   long lastSecond_ = -1;
   long reconnectAt_ = 0;
-  bool done_ = false;
+  QEventLoop loop_;
 };
 
 // Runs the event loop for `ms` while answering the boxes a close may show.
@@ -245,8 +248,7 @@ int main(int argc, char** argv) {
   test::TempDir scratch;
   test::ScopedWorkingDir workingDir(scratch.path());
   setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-  test::BoxsimProcess box(QCoreApplication::applicationDirPath().toStdString() + "/kelvane-boxsim", {},
-                          scratch.path());
+  test::BoxsimProcess box(QCoreApplication::applicationDirPath().toStdString() + "/kelvane-boxsim", {}, scratch.path());
   if (!box.started()) {
     std::fprintf(stderr, "kelvane-soak: kelvane-boxsim did not start\n");
     return 1;
@@ -266,10 +268,10 @@ int main(int argc, char** argv) {
   Settle(500);
   const Counts start = CountsNow();
 
-  std::printf("kelvane soak: %ld s at %d baud, a record per block, page every %d s, theme every %d s, "
-              "CONNECT closed for %d s every %d s\n",
-              seconds, kBaudRate, kPageEverySeconds, kThemeEverySeconds, kReconnectPauseSeconds,
-              kReconnectEverySeconds);
+  std::printf(
+      "kelvane soak: %ld s at %d baud, a record per block, page every %d s, theme every %d s, "
+      "CONNECT closed for %d s every %d s\n",
+      seconds, kBaudRate, kPageEverySeconds, kThemeEverySeconds, kReconnectPauseSeconds, kReconnectEverySeconds);
   Soak soak(frame, seconds);
   soak.Run();
   Settle(500);
@@ -303,10 +305,9 @@ int main(int argc, char** argv) {
 
   const test::CaptureLogCheck log = test::CheckCaptureLog(frame.m_strCapturePath);
   ok &= Report("records", log.wellFormed && log.records == shell.blocksWhileRecording && log.records > 0,
-               "written " + std::to_string(log.records) + ", expected " +
-                   std::to_string(shell.blocksWhileRecording) + " (blocks taken while recording)" +
-                   (log.wellFormed ? ", numbered from 0 without a gap, every line whole"
-                                   : ", " + log.firstFault));
+               "written " + std::to_string(log.records) + ", expected " + std::to_string(shell.blocksWhileRecording) +
+                   " (blocks taken while recording)" +
+                   (log.wellFormed ? ", numbered from 0 without a gap, every line whole" : ", " + log.firstFault));
   std::printf("%-22s closed and reopened %ld times, %ld notices \"%s\"; %ld page changes; %ld theme switches\n",
               "commands", soak.reconnects, soak.disconnectNotices, kDisconnectNotice, soak.pageChanges,
               soak.themeSwitches);
