@@ -56,13 +56,13 @@ constexpr int kDebugEntry = 8;  // exchanges before the first block read
 
 struct Row {
   const char* name;
-  std::vector<std::string> box;  // kelvane-boxsim's options
+  std::vector<std::string> box = {};  // kelvane-boxsim's options
   Work work;
   Fault fault = Fault::None;
   long at = 0;
   // The message boxes from the start of the work, "Caption: text"; "{crc}" and "{verdict}"
   // stand for the chip's CRC and the check of the dump against it.
-  std::vector<std::string> messages;
+  std::vector<std::string> messages = {};
   bool connectedAfter = true;
   Then then = Then::SameBox;
   int lineRate = 19200;
@@ -94,7 +94,8 @@ const std::string kInit = "Error: Error in FLASH init";
 const std::string kController = "Error: Error writing FLASH Controller - check FLASH cable";
 const std::string kEraseWait = "Error: Error waiting for FLASH Erase - check FLASH cable";
 const std::string kWritingData = "Error: Error writing data - check FLASH cable";
-const std::string kLoadVerified = "Status: The load is verified: the FLASH CRC matches the image (program memory of 64 KB)";
+const std::string kLoadVerified =
+    "Status: The load is verified: the FLASH CRC matches the image (program memory of 64 KB)";
 const std::string kLoadedAll = "Status: Loaded Flash: bytes =64";
 const std::vector<std::string> kTableStart = {kSure, kAbout, kSend};
 const std::vector<std::string> kLoaderHexStart = {kSure, kAbout, kEraseAsk, kErasedAsk};
@@ -117,83 +118,118 @@ std::vector<std::string> ShortAt(long exchange) {
   return {"--unpaced", "--ocd-short-at", std::to_string(exchange)};
 }
 
-// FLASH of a debugger image whose debugger answers one byte short at exchange `exchange`.
+// SAVE against a debugger one byte short at exchange `exchange`: the dump keeps `records`.
+Row SaveShortAt(const char* name, long exchange, std::vector<std::string> messages, int records) {
+  return {.name = name,
+          .box = ShortAt(exchange),
+          .work = Work::Save,
+          .messages = std::move(messages),
+          .dumpRecords = records};
+}
+// FLASH of the debugger image against a debugger one byte short at exchange `exchange`.
 Row FlashShortAt(const char* name, long exchange, std::vector<std::string> messages) {
   std::vector<std::string> box = ShortAt(exchange);
   box.insert(box.end(), {"--erase-ms", "0"});
-  return {name, box, Work::Flash, Fault::None, 0, std::move(messages), true, Then::SameBox, 19200, std::nullopt,
-          Image::Debugger};
+  return {.name = name, .box = box, .work = Work::Flash, .messages = std::move(messages), .image = Image::Debugger};
 }
-Row LoaderRow(const char* name, std::vector<std::string> box, Image image, std::vector<std::string> messages,
-              bool connectedAfter = true) {
-  return {name,           std::move(box), Work::Flash, Fault::None, 0, std::move(messages), connectedAfter,
-          connectedAfter ? Then::SameBox : Then::NewBox, 19200, std::nullopt, image};
+// FLASH through the box's loader; a box that hangs up leaves the line lost.
+Row LoaderRow(const char* name, std::vector<std::string> box, Image image, std::vector<std::string> messages) {
+  const bool hangsUp = box.front() == "--loader-hangup-at";
+  return {.name = name,
+          .box = std::move(box),
+          .work = Work::Flash,
+          .messages = std::move(messages),
+          .connectedAfter = !hangsUp,
+          .then = hangsUp ? Then::NewBox : Then::SameBox,
+          .image = image};
 }
+// A box whose line goes wrong while the user records.
+Row RecordRow(const char* name, std::vector<std::string> box, bool connectedAfter, int lineRate = 19200) {
+  return {.name = name,
+          .box = std::move(box),
+          .work = Work::Record,
+          .messages = {kTxt},
+          .connectedAfter = connectedAfter,
+          .then = Then::NewBox,
+          .lineRate = lineRate};
+}
+
+const std::vector<std::string> kNoEntry = {kHex, kAsk, kReadingData};
 
 const Row kRows[] = {
     // The line goes away.
-    {"HangUpWhileStreaming", {"--hangup-after", "0.8"}, Work::Stream, Fault::None, 0, {}, false, Then::NewBox},
-    {"HangUpWhileRecording", {"--hangup-after", "1.2"}, Work::Record, Fault::None, 0, {kTxt}, false, Then::NewBox},
-    {"HangUpDuringSave", {"--unpaced"}, Work::Save, Fault::KillBox, 100, SaveStartThen({kReadingBlock}), false,
-     Then::NewBox},
-    {"AdapterPulledWhileRecording", {}, Work::Record, Fault::Unplug, 3, {kTxt}, false, Then::NewBox},
+    {.name = "HangUpWhileStreaming",
+     .box = {"--hangup-after", "0.8"},
+     .work = Work::Stream,
+     .connectedAfter = false,
+     .then = Then::NewBox},
+    RecordRow("HangUpWhileRecording", {"--hangup-after", "1.2"}, false),
+    {.name = "HangUpDuringSave",
+     .box = {"--unpaced"},
+     .work = Work::Save,
+     .fault = Fault::KillBox,
+     .at = 100,
+     .messages = SaveStartThen({kReadingBlock}),
+     .connectedAfter = false,
+     .then = Then::NewBox},
+    {.name = "AdapterPulledWhileRecording",
+     .work = Work::Record,
+     .fault = Fault::Unplug,
+     .at = 3,
+     .messages = {kTxt},
+     .connectedAfter = false,
+     .then = Then::NewBox},
     // The box stops answering, or what comes is not what it sent.
-    {"BoxGoesSilent", {"--silent"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
-    {"GarbageOnTheLine", {"--noise", "5"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
-    {"BinaryNoiseOnTheLine", {"--noise", "100"}, Work::Record, Fault::None, 0, {kTxt}, true, Then::NewBox},
-    {"WrongBaudRate", {"--send-baud", "19200", "--noise", "100"}, Work::Record, Fault::None, 0, {kTxt}, true,
-     Then::NewBox, 4800},
-    // The debugger link.
-    {"DebuggerSilent", {"--unpaced", "--ocd-silent"}, Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
-     Then::SameBox, 19200, 0},
-    {"DebuggerBadStatus",
-     {"--unpaced", "--ocd-bad-status"},
-     Work::Save,
-     Fault::None,
-     0,
-     {kHex, kAsk, "Error: Error Reading OCD Status - check FLASH cable"},
-     true,
-     Then::SameBox,
-     19200,
-     0},
-    {"ShortAtSync", ShortAt(1), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox, 19200, 0},
-    {"ShortAtControlRead", ShortAt(2), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
-     19200, 0},
-    {"ShortAtControlReadAgain", ShortAt(3), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
-     Then::SameBox, 19200, 0},
-    {"ShortAtEnterDebugMode", ShortAt(4), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
-     Then::SameBox, 19200, 0},
-    {"ShortAtStatusCheck", ShortAt(5), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
-     19200, 0},
-    {"ShortAtChipReset", ShortAt(6), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
-     19200, 0},
-    {"ShortAtControlAfterReset", ShortAt(7), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true,
-     Then::SameBox, 19200, 0},
-    {"ShortAtRevision", ShortAt(8), Work::Save, Fault::None, 0, {kHex, kAsk, kReadingData}, true, Then::SameBox,
-     19200, 0},
-    {"ShortAtFirstBlock", ShortAt(kDebugEntry + 1), Work::Save, Fault::None, 0, SaveStartThen({kReadingBlock}), true,
-     Then::SameBox, 19200, 0},
-    {"ShortAtLastBlock", ShortAt(kDebugEntry + kWholeDump), Work::Save, Fault::None, 0,
-     SaveStartThen({kReadingBlock}), true, Then::SameBox, 19200, kWholeDump - 1},
+    RecordRow("BoxGoesSilent", {"--silent"}, true),
+    RecordRow("GarbageOnTheLine", {"--noise", "5"}, true),
+    RecordRow("BinaryNoiseOnTheLine", {"--noise", "100"}, true),
+    // The box at four times the rate the program listens at: nothing but garbage comes.
+    RecordRow("WrongBaudRate", {"--send-baud", "19200", "--noise", "100"}, true, 4800),
+    // The debugger link, at SAVE.
+    {.name = "DebuggerSilent",
+     .box = {"--unpaced", "--ocd-silent"},
+     .work = Work::Save,
+     .messages = kNoEntry,
+     .dumpRecords = 0},
+    {.name = "DebuggerBadStatus",
+     .box = {"--unpaced", "--ocd-bad-status"},
+     .work = Work::Save,
+     .messages = {kHex, kAsk, "Error: Error Reading OCD Status - check FLASH cable"},
+     .dumpRecords = 0},
+    SaveShortAt("ShortAtSync", 1, kNoEntry, 0),
+    SaveShortAt("ShortAtControlRead", 2, kNoEntry, 0),
+    SaveShortAt("ShortAtControlReadAgain", 3, kNoEntry, 0),
+    SaveShortAt("ShortAtEnterDebugMode", 4, kNoEntry, 0),
+    SaveShortAt("ShortAtStatusCheck", 5, kNoEntry, 0),
+    SaveShortAt("ShortAtChipReset", 6, kNoEntry, 0),
+    SaveShortAt("ShortAtControlAfterReset", 7, kNoEntry, 0),
+    SaveShortAt("ShortAtRevision", 8, kNoEntry, 0),
+    SaveShortAt("ShortAtFirstBlock", kDebugEntry + 1, SaveStartThen({kReadingBlock}), 0),
+    SaveShortAt("ShortAtLastBlock", kDebugEntry + kWholeDump, SaveStartThen({kReadingBlock}), kWholeDump - 1),
     // The lock's outcome is not looked at: its answer's missing byte is missed by no one.
-    {"ShortAtLockAfterSave", ShortAt(kDebugEntry + kWholeDump + 1), Work::Save, Fault::None, 0,
-     SaveStartThen({kCrc, kVerdict}), true, Then::SameBox, 19200, kWholeDump},
-    {"ShortAtCrcAfterSave", ShortAt(kDebugEntry + kWholeDump + 2), Work::Save, Fault::None, 0,
-     SaveStartThen({kReadingCrc}), true, Then::SameBox, 19200, kWholeDump},
-    {"ShortAtControlReadAfterSave", ShortAt(kDebugEntry + kWholeDump + 3), Work::Save, Fault::None, 0,
-     SaveStartThen({kCrc, kVerdict, kReadingData}), true, Then::SameBox, 19200, kWholeDump},
+    SaveShortAt("ShortAtLockAfterSave", kDebugEntry + kWholeDump + 1, SaveStartThen({kCrc, kVerdict}), kWholeDump),
+    SaveShortAt("ShortAtCrcAfterSave", kDebugEntry + kWholeDump + 2, SaveStartThen({kReadingCrc}), kWholeDump),
+    SaveShortAt("ShortAtControlReadAfterSave", kDebugEntry + kWholeDump + 3,
+                SaveStartThen({kCrc, kVerdict, kReadingData}), kWholeDump),
     // Leaving debug mode reads back one byte of its two-byte echo: one short still brings it.
-    {"ShortAtLeaveAfterSave", ShortAt(kDebugEntry + kWholeDump + 4), Work::Save, Fault::None, 0,
-     SaveStartThen({kCrc, kVerdict}), true, Then::SameBox, 19200, kWholeDump},
+    SaveShortAt("ShortAtLeaveAfterSave", kDebugEntry + kWholeDump + 4, SaveStartThen({kCrc, kVerdict}), kWholeDump),
     // The disk fills up.
-    {"FullDiskWhileRecording", {}, Work::Record, Fault::FullDisk, 1500, {kTxt, kWriteFailed}, true, Then::SameBox},
-    {"FullDiskDuringSave", {"--unpaced"}, Work::Save, Fault::FullDisk, 12 + 21 * 45 + 20,
-     SaveStartThen({kWriteFailed}), true, Then::SameBox, 19200, 21},
+    {.name = "FullDiskWhileRecording",
+     .work = Work::Record,
+     .fault = Fault::FullDisk,
+     .at = 1500,
+     .messages = {kTxt, kWriteFailed}},
+    {.name = "FullDiskDuringSave",
+     .box = {"--unpaced"},
+     .work = Work::Save,
+     .fault = Fault::FullDisk,
+     .at = 12 + 21 * 45 + 20,
+     .messages = SaveStartThen({kWriteFailed}),
+     .dumpRecords = 21},
     // FLASH through the box's loader: a hang-up, a wrong and a missing answer on each path.
-    LoaderRow("HangUpDuringTableFlash", {"--loader-hangup-at", "2"}, Image::Table, Append(kTableStart, {kToDevice}),
-              false),
+    LoaderRow("HangUpDuringTableFlash", {"--loader-hangup-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
     LoaderRow("HangUpDuringLoaderHexFlash", {"--loader-hangup-at", "5"}, Image::LoaderHex,
-              Append(kLoaderHexStart, {kToDevice}), false),
+              Append(kLoaderHexStart, {kToDevice})),
     LoaderRow("LoaderWrongAnswerToARecord", {"--loader-wrong-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
     LoaderRow("LoaderNoAnswerToARecord", {"--loader-silent-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
     LoaderRow("LoaderWrongAnswerToACharacter", {"--loader-wrong-at", "5"}, Image::LoaderHex,
@@ -202,10 +238,20 @@ const Row kRows[] = {
               Append(kLoaderHexStart, {kToDevice})),
     // FLASH through the debugger: a hang-up, an erase that never ends, and an answer short at
     // each exchange of the erase and unlock, the writes and the closing.
-    {"HangUpDuringDebuggerFlash", {"--unpaced", "--erase-ms", "0"}, Work::Flash, Fault::KillBox, 2,
-     Append(kDebuggerErased, {kWritingData}), false, Then::NewBox, 19200, std::nullopt, Image::Debugger},
-    {"EraseThatNeverEnds", {"--unpaced", "--ocd-endless-erase"}, Work::Flash, Fault::None, 0,
-     Append(kDebuggerStart, {kEraseWait, kInit}), true, Then::SameBox, 19200, std::nullopt, Image::Debugger},
+    {.name = "HangUpDuringDebuggerFlash",
+     .box = {"--unpaced", "--erase-ms", "0"},
+     .work = Work::Flash,
+     .fault = Fault::KillBox,
+     .at = 2,
+     .messages = Append(kDebuggerErased, {kWritingData}),
+     .connectedAfter = false,
+     .then = Then::NewBox,
+     .image = Image::Debugger},
+    {.name = "EraseThatNeverEnds",
+     .box = {"--unpaced", "--ocd-endless-erase"},
+     .work = Work::Flash,
+     .messages = Append(kDebuggerStart, {kEraseWait, kInit}),
+     .image = Image::Debugger},
     FlashShortAt("FlashShortAtSync", 1, {kSure, kAbout, kEraseAsk, kReadingData, kInit}),
     FlashShortAt("FlashShortAtControllerSetUp", kDebugEntry + 1, Append(kDebuggerStart, {kController, kInit})),
     FlashShortAt("FlashShortAtLock", kDebugEntry + 2, Append(kDebuggerStart, {kController, kInit})),
@@ -218,7 +264,8 @@ const Row kRows[] = {
     FlashShortAt("FlashShortAtFirstUnlockAgain", kDebugEntry + 9, Append(kDebuggerErased, {kController, kInit})),
     FlashShortAt("FlashShortAtSecondUnlockAgain", kDebugEntry + 10, Append(kDebuggerErased, {kController, kInit})),
     FlashShortAt("FlashShortAtFirstWrite", kBeforeFirstWrite + 1, Append(kDebuggerErased, {kWritingData})),
-    FlashShortAt("FlashShortAtLastWrite", kBeforeFirstWrite + kDebuggerRecords, Append(kDebuggerErased, {kWritingData})),
+    FlashShortAt("FlashShortAtLastWrite", kBeforeFirstWrite + kDebuggerRecords,
+                 Append(kDebuggerErased, {kWritingData})),
     FlashShortAt("FlashShortAtLockAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 1,
                  Append(kDebuggerErased, {kWritingData, kLoadedAll})),
     FlashShortAt("FlashShortAtCrcAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 2,
@@ -328,7 +375,8 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
       case Work::Flash:
         test::WriteTextFile(dir.File("image.txt"), ImageText(row.image));
         shell.AnswerFileDialog({true, dir.File("image.txt")});
-        shell.AnswerQuestions({platform::MessageResult::Yes, platform::MessageResult::Ok, platform::MessageResult::Yes});
+        shell.AnswerQuestions(
+            {platform::MessageResult::Yes, platform::MessageResult::Ok, platform::MessageResult::Yes});
         shell.onMessageBox = [](const test::MessageRecord& m) {
           // The user reads these while the box takes what was sent before them: a
           // pseudo-terminal carries no rate change along with the bytes before it.
@@ -364,9 +412,8 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
       expected += line;
     }
     if (written == kWholeDump) expected += ":00000001FF\r\n";
-    EXPECT_TRUE(text == expected) << "the dump holds only whole records, in order, of what the box holds; "
-                                  << written << " records agree, then it reads \""
-                                  << text.substr(expected.size(), 60) << "\"";
+    EXPECT_TRUE(text == expected) << "the dump holds only whole records, in order, of what the box holds; " << written
+                                  << " records agree, then it reads \"" << text.substr(expected.size(), 60) << "\"";
     if (records >= 0) {
       EXPECT_EQ(written, records);
     } else {
@@ -440,8 +487,8 @@ TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
   if (row.fault == Fault::Unplug) {
     shell.messages.clear();
     Connect();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error: Unable to open the port",
-                                                    "Error: Unable to Initialize  the port"}))
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Error: Unable to open the port", "Error: Unable to Initialize  the port"}))
         << "while the adapter is out";
   }
   if (row.then == Then::NewBox) {
