@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
+#include "answering_line.h"
 #include "flash/ocd_link.h"
 #include "support/recording_prompts.h"
 
@@ -22,52 +22,6 @@ using Clock = std::chrono::steady_clock;
 void Check(bool condition) {
   if (!condition) std::abort();
 }
-
-class ChipLine final : public platform::SerialDevice {
- public:
-  ChipLine(const std::uint8_t* data, std::size_t size, bool echo) : data_(data), size_(size), echo_(echo) {}
-
-  int writes = 0;
-
-  bool Configure(int) override { return true; }
-  bool SetTimeouts(const platform::SerialTimeouts&) override { return true; }
-  bool SetRts(bool) override { return true; }
-  bool SetBreak(bool) override { return true; }
-  int QueuedIn() override { return static_cast<int>(queue_.size()); }
-  int QueuedOut() override { return 0; }
-  long Read(std::uint8_t* buffer, std::size_t size) override {
-    std::size_t n = 0;
-    for (; n < size && !queue_.empty(); ++n) {
-      buffer[n] = queue_.front();
-      queue_.pop_front();
-    }
-    return static_cast<long>(n);
-  }
-  int Write(const std::uint8_t* data, std::size_t size) override {
-    ++writes;
-    if (echo_) queue_.insert(queue_.end(), data, data + size);
-    if (next_ < size_) {
-      const std::size_t length = data_[next_++];
-      for (std::size_t i = 0; i < length && next_ < size_; ++i) queue_.push_back(data_[next_++]);
-    }
-    return 0;
-  }
-  // Nothing more is on its way: what is not queued now never comes.
-  WaitResult WaitForInput(std::size_t count, Clock::time_point) override {
-    return queue_.size() >= count ? WaitResult::Ready : WaitResult::TimedOut;
-  }
-  bool WaitForOutput(std::size_t, Clock::time_point) override { return true; }
-  void Wake() override {}
-  void Interrupt() override {}
-  void ClearInterrupt() override {}
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t next_ = 0;
-  bool echo_;
-  std::deque<std::uint8_t> queue_;
-};
 
 bool StartsWith(const std::string& text, const std::string& head) {
   return text.compare(0, head.size(), head) == 0;
@@ -88,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t run = data[0];
   const bool flashing = (run & 2) != 0;
   const int blocks = (run >> 2) & 3;
-  ChipLine line(data + 1, size - 1, (run & 1) != 0);
+  fuzz::AnsweringLine line(data + 1, size - 1, (run & 1) != 0);
   test::RecordingPrompts prompts;
   prompts.answers = {true};
   flash::OcdLink link(&line, 9600, prompts);
