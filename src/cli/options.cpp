@@ -101,8 +101,10 @@ using Setter = std::function<bool(Options&, const std::string& value)>;
 struct OptionSpec {
   const char* name;
   bool takesValue;
-  std::initializer_list<Command> commands;  // empty: every command that opens a port
-  const char* valueHelp;                    // what a good value is, for the message
+  // A vector, not an initializer_list: a list written in a spec's braces lives only as
+  // long as the statement that builds the table, and would be read after it ended.
+  std::vector<Command> commands;
+  const char* valueHelp;  // what a good value is, for the message
   Setter set;
 };
 
