@@ -3,6 +3,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/c_locale.h"
 
 namespace capture {
@@ -11,9 +13,14 @@ namespace {
 constexpr int kRecordSlots = 16;  // entries 0 to 15 go into a record
 
 // Slot 0 always, the others only when filled, each without its last character (normally the
-// carriage return that ends the sentence), joined with ",".
+// carriage return that ends the sentence), joined with ",". A slot that noise on the line
+// ran on past its sentence's end stops at that line end, so that a record stays one line.
 std::string JoinCaptureSlots(const decode::CaptureEntries& slots) {
-  const auto trimmed = [](const std::string& slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); };
+  const auto trimmed = [](const std::string& slot) {
+    std::string text = slot.empty() ? slot : slot.substr(0, slot.size() - 1);
+    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    return text;
+  };
   std::string text = trimmed(slots[0]);
   for (int i = 1; i < kRecordSlots; ++i) {
     if (slots[i].empty()) continue;

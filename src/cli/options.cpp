@@ -105,7 +105,7 @@ struct OptionSpec {
   const char* name;
   bool takesValue;
   std::vector<Command> commands;  // goes with these (an initializer_list here would dangle)
-  const char* valueHelp;                    // what a good value is, for the message
+  const char* valueHelp;  // what a good value is, for the message
   Setter set;
 };
 

@@ -166,6 +166,9 @@ TEST_F(CaptureTest, RecordTextFromTheSlots) {
       {"slot 15 counts, slot 16 does not", {{0, "A\r"}, {15, "P\r"}, {16, "Q\r"}}, "20070315083005,00000012,A,P"},
       {"a one-character slot gives an empty field", {{0, "\r"}, {2, "\r"}, {4, "B\r"}}, "20070315083005,00000012,,,B"},
       {"a long text is written whole", {{0, longSlot}}, "20070315083005,00000012," + longSlot.substr(0, 402)},
+      {"a slot that runs on past its line end stops there",
+       {{0, "$IIXDR,C,18.6\r\n$SDDBT,1\r"}, {1, "$SD\nDBT\r"}},
+       "20070315083005,00000012,$IIXDR,C,18.6,$SD"},
   };
   CMainFrame& f = StartConnected();
   Record();

@@ -202,6 +202,22 @@ TEST_F(FrameCommandBarTest, ASettingsCommandFromTheMenuMovesItsMark) {
   EXPECT_EQ(shell.toolBar()->actions().size(), 3);
 }
 
+// A page change rebuilds the bar; the buttons keep their icons, so that Qt caches their
+// drawn pixmaps once and memory does not grow with every change.
+TEST_F(FrameCommandBarTest, ARebuiltBarKeepsItsButtonIcons) {
+  CMainFrame& f = Start();
+  const auto iconKeys = [this] {
+    std::vector<qint64> keys;
+    for (const QAction* button : shell.toolBar()->actions()) keys.push_back(button->icon().cacheKey());
+    return keys;
+  };
+  const std::vector<qint64> before = iconKeys();
+  for (const unsigned page : {res::kCmdPageMtwDbt, res::kCmdPageGpgll, res::kCmdPageXdr0to8}) f.OnCommand(page);
+  EXPECT_EQ(iconKeys(), before);
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_FALSE(shell.toolBar()->actions()[0]->icon().isNull());
+}
+
 TEST_F(FrameCommandBarTest, ExitFromTheMenuClosesAndDestroysTheWindowObject) {
   Start();
   shell.MenuAction(res::kCmdExit)->trigger();

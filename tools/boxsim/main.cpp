@@ -38,6 +38,7 @@ struct Options {
   std::string device;
   int baud = 4800;
   int sendBaud = 0;
+  long noisePercent = 0;
   std::string log;
   bool silent = false;
   std::optional<double> hangupAfter;
@@ -64,6 +65,8 @@ const char kUsage[] =
     "  --device PATH        use this serial device instead of a pseudo-terminal\n"
     "  --baud N             the device's baud rate (default 4800)\n"
     "  --send-baud N        send at the byte rate of N baud, whatever the line is set to\n"
+    "  --noise PERCENT      each byte of the stream becomes a random one (0 to 255) with\n"
+    "                       this chance: a noisy cable, or 100 for a line at the wrong rate\n"
     "  --log FILE           write every byte received to FILE\n"
     "  --silent             send nothing (a box that has gone quiet)\n"
     "  --hangup-after SECS  close the line after SECS seconds and end\n"
@@ -176,6 +179,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.log = argv[++i];
     } else if (arg == "--baud" && hasValue && ParseNumber(argv[++i], number) && number > 0) {
       options.baud = static_cast<int>(number);
+    } else if (arg == "--noise" && hasValue && ParseWhole(argv[++i], 0, 100, whole)) {
+      options.noisePercent = whole;
     } else if (arg == "--send-baud" && hasValue && ParseNumber(argv[++i], number) && number > 0) {
       options.sendBaud = static_cast<int>(number);
     } else if (arg == "--hangup-after" && hasValue && ParseNumber(argv[++i], number) && number >= 0) {
@@ -200,6 +205,28 @@ bool InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
   return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
+
+// Turns bytes of the stream into random ones, each with the chance it was given.
+class LineNoise {
+ public:
+  LineNoise(long percent, std::uint32_t seed) : percent_(static_cast<std::uint32_t>(percent)), state_(seed) {}
+  std::string Apply(std::string_view bytes) {
+    std::string noisy(bytes);
+    if (percent_ == 0) return noisy;
+    for (char& byte : noisy) {
+      if (Next() % 100 < percent_) byte = static_cast<char>(Next() >> 8);
+    }
+    return noisy;
+  }
+
+ private:
+  std::uint32_t Next() {
+    state_ = state_ * 1103515245u + 12345u;
+    return state_ >> 8;
+  }
+  std::uint32_t percent_;
+  std::uint32_t state_;
+};
 
 // Waits for `fds` until `deadline`, to the nanosecond: a byte due in a fraction of a
 // millisecond leaves then, not at the next whole one.
@@ -258,6 +285,7 @@ int Run(const Options& options) {
   boxsim::BoxProtocol protocol(state, log, debugger, loader);
   // The stream leaves in its rhythm; the debugger's and the loader's answers at the line's pace.
   boxsim::Rhythm pacer;
+  LineNoise noise(options.noisePercent, options.seed);
   // Wake-ups to the nanosecond: the usual timer slack of 50 us would make every byte that
   // late, near a third of a byte time at 57600 baud.
   prctl(PR_SET_TIMERSLACK, 1UL);
@@ -320,7 +348,8 @@ int Run(const Options& options) {
       if (streaming && outgoing.empty()) outgoing = stream.Next(now - start, std::chrono::system_clock::now());
       const std::int64_t count = std::min(due, std::ssize(outgoing));
       if (count == 0) break;  // every answer is out
-      line->Send(std::string_view(outgoing).substr(0, static_cast<std::size_t>(count)));
+      const std::string_view bytes = std::string_view(outgoing).substr(0, static_cast<std::size_t>(count));
+      line->Send(streaming ? noise.Apply(bytes) : std::string(bytes));
       outgoing.erase(0, static_cast<std::size_t>(count));
       pacer.Sent(count);
       due -= count;

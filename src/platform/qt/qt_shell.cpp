@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
+#include <span>
 
 #include "platform/qt/about_dialog.h"
 #include "platform/qt/file_filter.h"
@@ -346,7 +348,7 @@ void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, 
   if (!toolBar_) return;
   for (const res::ToolbarButton& button : buttons) {
     const QString tip = FromBytes(res::StringText(button.command));
-    QAction* action = toolBar_->addAction(images ? ToolbarIcon(*images, button.image) : QIcon(), tip);
+    QAction* action = toolBar_->addAction(images ? ToolbarIconOf(*images, button.image) : QIcon(), tip);
     action->setToolTip(tip);
     action->setData(button.command);
     toolbarActions_.push_back(action);
@@ -356,6 +358,17 @@ void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, 
           poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
     });
   }
+}
+
+const QIcon& QtShell::ToolbarIconOf(const Bitmap& strip, int index) {
+  const std::span<const std::uint32_t> pixels(strip.data(), static_cast<std::size_t>(strip.width()) * strip.height());
+  if (!std::ranges::equal(iconStrip_, pixels)) {
+    iconStrip_.assign(pixels.begin(), pixels.end());
+    toolbarIcons_.clear();
+  }
+  const auto [icon, made] = toolbarIcons_.try_emplace(index);
+  if (made) icon->second = ToolbarIcon(strip, index);
+  return icon->second;
 }
 
 void QtShell::SetDarkPalette(bool dark) {

@@ -2,10 +2,12 @@
 // of the command bar, message boxes, file dialogs, the tray icon and the About box.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,6 +88,8 @@ class QtShell final : public Shell {
   void FinishCloseIfDue();
   void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
   void AddShortcuts();
+  // The icon of image `index` of `strip`, made once while the strip stays the same.
+  const QIcon& ToolbarIconOf(const Bitmap& strip, int index);
   // Runs `dialog` modally and returns its result. Once the window has closed no box is
   // shown any more: it is rejected at once.
   int RunModal(QDialog& dialog);
@@ -103,6 +107,11 @@ class QtShell final : public Shell {
   std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
   std::map<unsigned, QAction*> menuActions_;
   std::vector<QPointer<QAction>> toolbarActions_;
+  // The tool bar's icons by image, made from `iconStrip_`. Every page change rebuilds the
+  // command bar; icons made anew each time would each add their drawn pixmaps to Qt's pixmap
+  // cache, and memory would grow with every rebuild until that cache is full.
+  std::vector<std::uint32_t> iconStrip_;
+  std::map<int, QIcon> toolbarIcons_;
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window
   unsigned trayId_ = 0;
