@@ -55,11 +55,11 @@ inline std::string NameOf(const RhythmCase& c) {
 }
 // The stream's average byte rate.
 inline double BytesPerSecond(const RhythmCase& c) {
-  const boxsim::RhythmSpec spec = SpecOf(c);
-  const double period = std::chrono::duration<double>(spec.period).count();
-  switch (spec.kind) {
+  const boxsim::RhythmSpec pace = SpecOf(c);
+  const double period = std::chrono::duration<double>(pace.period).count();
+  switch (pace.kind) {
     case boxsim::RhythmSpec::Kind::kBursts:
-      return std::min(static_cast<double>(spec.burstBytes) / period, c.rate / 10.0);
+      return std::min(static_cast<double>(pace.burstBytes) / period, c.rate / 10.0);
     case boxsim::RhythmSpec::Kind::kSingle:
       return 1.0 / period;
     default:

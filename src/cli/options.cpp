@@ -123,7 +123,7 @@ Setter SetNumber(std::optional<Number> Options::*member, Number least) {
 }
 
 const std::vector<OptionSpec>& OptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+  static const std::vector<OptionSpec> table = {
       {"--port", true, kPortCommands, "COM1 to COM11 or a device path",
        [](Options& o, const std::string& v) {
          o.port = v;
@@ -172,7 +172,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
          return answers.has_value();
        }},
   };
-  return specs;
+  return table;
 }
 
 const char* CommandName(Command command) {
@@ -232,26 +232,26 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const auto spec = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
+    const auto found = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
                                    [&name](const OptionSpec& s) { return name == s.name; });
-    if (spec == OptionSpecs().end()) return fail("unknown option '" + name + "'");
-    if (std::find(spec->commands.begin(), spec->commands.end(), options.command) == spec->commands.end()) {
+    if (found == OptionSpecs().end()) return fail("unknown option '" + name + "'");
+    if (std::find(found->commands.begin(), found->commands.end(), options.command) == found->commands.end()) {
       return fail(name + " does not go with " + CommandName(options.command));
     }
     std::string value;
-    if (spec->takesValue) {
+    if (found->takesValue) {
       if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return fail(name + " needs a value: " + spec->valueHelp);
+        return fail(name + " needs a value: " + found->valueHelp);
       }
     } else if (equals != std::string::npos) {
       return fail(name + " takes no value");
     }
-    if (!spec->set(options, value)) {
-      return fail(std::string(name).append(" ").append(value).append(": expected ").append(spec->valueHelp));
+    if (!found->set(options, value)) {
+      return fail(std::string(name).append(" ").append(value).append(": expected ").append(found->valueHelp));
     }
   }
   if (command->takesFile && !command->fileOptional && !haveFile) {

@@ -95,11 +95,11 @@ TEST(BoxsimRhythmTest, ReadsTheRhythmsItKnowsAndNothingElse) {
 
 // The writes a sender that sleeps until each NextDue makes over `length`: when, and how many
 // bytes each.
-std::vector<std::pair<Pacer::Clock::duration, std::int64_t>> Writes(const RhythmSpec& spec, int rate,
+std::vector<std::pair<Pacer::Clock::duration, std::int64_t>> Writes(const RhythmSpec& pace, int rate,
                                                                     Pacer::Clock::duration length) {
   const Pacer::Clock::time_point start{kDay};
   Rhythm pacer;
-  pacer.Restart(rate, spec, start);
+  pacer.Restart(rate, pace, start);
   std::vector<std::pair<Pacer::Clock::duration, std::int64_t>> writes;
   for (auto now = start; now < start + length; now = pacer.NextDue()) {
     EXPECT_GT(pacer.NextDue(), now - nanoseconds(1)) << "a due time in the past: the sender would spin";

@@ -313,7 +313,7 @@ int Run(const Options& options) {
     const int boxRate = options.sendBaud != 0 ? options.sendBaud : lineRate;
     const int rate = options.silent ? 0 : protocol.debugging() ? boxsim::BoxProtocol::kDebuggerRate : boxRate;
     const boxsim::RhythmSpec rhythm = streaming ? options.rhythm : boxsim::RhythmSpec{};
-    if (rate != pacer.rate() || rhythm != pacer.spec()) pacer.Restart(rate, rhythm, now);
+    if (rate != pacer.rate() || rhythm != pacer.pace()) pacer.Restart(rate, rhythm, now);
   };
   // Answers leave at the line's pace from the moment they are made: the line builds up no
   // credit while it has none to send.

@@ -61,11 +61,11 @@ class Rhythm {
   using Kind = RhythmSpec::Kind;
 
   int rate() const { return pacer_.rate(); }
-  const RhythmSpec& spec() const { return spec_; }
+  const RhythmSpec& pace() const { return pace_; }
   // Starts anew at `rate` bit/s (0: nothing is sent) in the rhythm it has.
-  void Restart(int rate, Clock::time_point now) { Restart(rate, spec_, now); }
-  void Restart(int rate, const RhythmSpec& spec, Clock::time_point now) {
-    spec_ = spec;
+  void Restart(int rate, Clock::time_point now) { Restart(rate, pace_, now); }
+  void Restart(int rate, const RhythmSpec& pace, Clock::time_point now) {
+    pace_ = pace;
     origin_ = now;
     sentInPeriod_ = 0;
     // A lump, a burst or a single byte is due at the start; a lump brings nothing then.
@@ -76,7 +76,7 @@ class Rhythm {
   // Bytes due now that have not been sent.
   std::int64_t Due(Clock::time_point now) {
     if (rate() <= 0) return 0;
-    switch (spec_.kind) {
+    switch (pace_.kind) {
       case Kind::kContinuous:
         return pacer_.Due(now);
       case Kind::kLumps:
@@ -84,13 +84,13 @@ class Rhythm {
         next_ = PeriodAfter(now);
         return pacer_.Due(now);
       case Kind::kBursts:
-        if (now >= next_ + spec_.period) {
-          next_ = PeriodAfter(now) - spec_.period;
+        if (now >= next_ + pace_.period) {
+          next_ = PeriodAfter(now) - pace_.period;
           sentInPeriod_ = 0;
           pacer_.Restart(rate(), next_);
         }
-        if (sentInPeriod_ >= spec_.burstBytes) return 0;
-        return std::min(pacer_.Due(now), spec_.burstBytes - sentInPeriod_);
+        if (sentInPeriod_ >= pace_.burstBytes) return 0;
+        return std::min(pacer_.Due(now), pace_.burstBytes - sentInPeriod_);
       case Kind::kSingle:
         return now >= next_ ? 1 : 0;
     }
@@ -99,17 +99,17 @@ class Rhythm {
   void Sent(std::int64_t count) {
     pacer_.Sent(count);
     sentInPeriod_ += count;
-    if (spec_.kind == Kind::kSingle) next_ += spec_.period * count;
+    if (pace_.kind == Kind::kSingle) next_ += pace_.period * count;
   }
   // When the next bytes are due.
   Clock::time_point NextDue() const {
-    switch (spec_.kind) {
+    switch (pace_.kind) {
       case Kind::kContinuous:
         return pacer_.NextDue();
       case Kind::kLumps:
         return std::max(next_, PeriodAfter(pacer_.NextDue() - Clock::duration(1)));
       case Kind::kBursts:
-        return sentInPeriod_ >= spec_.burstBytes ? next_ + spec_.period : pacer_.NextDue();
+        return sentInPeriod_ >= pace_.burstBytes ? next_ + pace_.period : pacer_.NextDue();
       case Kind::kSingle:
         return next_;
     }
@@ -119,11 +119,11 @@ class Rhythm {
  private:
   // The first period boundary after `t`, counted from the origin.
   Clock::time_point PeriodAfter(Clock::time_point t) const {
-    const Clock::duration period = spec_.period;
+    const Clock::duration period = pace_.period;
     return origin_ + ((t - origin_) / period + 1) * period;
   }
 
-  RhythmSpec spec_;
+  RhythmSpec pace_;
   Pacer pacer_;
   Clock::time_point origin_{};
   Clock::time_point next_{};       // lumps: the next hand-over; bursts: this burst's start; single: the next byte
