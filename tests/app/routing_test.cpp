@@ -50,6 +50,7 @@ TEST_F(RoutingTest, EveryRoutedCommandReachesItsHandler) {
       {101, false, none, [this](const CMainFrame&) { return shell.windowClosed && !shell.trayIconShown; }},
       {143, false, none, [this](const CMainFrame& f) { return f.m_bConnected && shell.checks.at(143); }},
       {144, false, none, [this](const CMainFrame&) { return shell.fileDialogs.size() == 1; }},
+      {145, true, none, [this](const CMainFrame&) { return shell.fileDialogs.size() == 1; }},
       {146, false, none, port(0)},
       {147, false, none, port(1)},
       {148, false, none, port(2)},
