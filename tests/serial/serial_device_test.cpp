@@ -140,6 +140,35 @@ TEST_F(SerialDeviceTest, WaitForInputCollectsBytesThatArriveInPieces) {
   EXPECT_EQ(device->QueuedIn(), 280);
 }
 
+// More bytes than a terminal can be told to count: the last of them, after a long silence,
+// still ends the wait as it arrives, and they are read in their order.
+TEST_F(SerialDeviceTest, WaitForInputSeesTheLastOfManyBytesAsItArrives) {
+  constexpr auto kBound = 30ms;
+  auto device = OpenConfigured(4800);
+  ASSERT_NE(device, nullptr);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes(280, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + (i + round) % 26);
+    ASSERT_TRUE(peer.Send(bytes.substr(0, bytes.size() - 1)));
+    Clock::time_point sent;
+    std::thread box([&] {
+      std::this_thread::sleep_for(400ms);
+      sent = Clock::now();
+      peer.Send(bytes.substr(bytes.size() - 1));
+    });
+    const auto result = device->WaitForInput(bytes.size(), Clock::now() + 5s);
+    const auto woken = Clock::now();
+    box.join();
+    ASSERT_EQ(result, SerialDevice::WaitResult::Ready);
+    EXPECT_LT(woken - sent, kBound) << std::chrono::duration<double, std::milli>(woken - sent).count() << " ms late";
+    std::string read(bytes.size(), '\0');
+    ASSERT_EQ(device->Read(reinterpret_cast<std::uint8_t*>(read.data()), read.size()), static_cast<long>(bytes.size()));
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(device->QueuedIn(), 0);
+  }
+}
+
 TEST_F(SerialDeviceTest, WaitForInputEndsAtItsDeadline) {
   auto device = OpenConfigured(19200);
   ASSERT_NE(device, nullptr);

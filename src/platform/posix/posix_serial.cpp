@@ -21,7 +21,7 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Clock = SerialDevice::Clock;
 
-// The finest and the coarsest pause while a wait watches bytes trickle in.
+// The finest and the coarsest pause while a wait watches the transmit queue empty.
 constexpr microseconds kMinPause{200};
 constexpr microseconds kMaxPause{100'000};
 // The most queued bytes a terminal can be told to report as readable (VMIN is one byte).
@@ -206,6 +206,11 @@ bool PosixSerialDevice::SetBreak(bool on) {
 }
 
 int PosixSerialDevice::QueuedIn() {
+  const int inTerminal = QueuedInTerminal();
+  return inTerminal < 0 ? -1 : inTerminal + static_cast<int>(TakenAside());
+}
+
+int PosixSerialDevice::QueuedInTerminal() {
   int count = 0;
   return ioctl(fd_, FIONREAD, &count) == 0 ? count : -1;
 }
@@ -241,9 +246,15 @@ long PosixSerialDevice::Read(std::uint8_t* buffer, std::size_t size) {
     // Whatever came within the bound is read; the caller sees how much.
     WaitForInput(size, Clock::now() + timeouts.readConstant + timeouts.readPerByte * static_cast<long>(size));
   }
+  std::size_t done = 0;
+  {
+    std::lock_guard<std::mutex> lock(asideMutex_);
+    done = std::min(size, aside_.size());
+    std::copy_n(aside_.begin(), done, buffer);
+    aside_.erase(aside_.begin(), aside_.begin() + static_cast<std::ptrdiff_t>(done));
+  }
   // One read may bring only a part of what is queued (the line discipline's buffer is a
   // ring): read on until `size` bytes or none are left.
-  std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::read(fd_, buffer + done, size - done);
     if (n > 0) {
@@ -280,48 +291,50 @@ int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Clock::time_point deadline) {
-  // The terminal wakes the wait when the bytes have come (VMIN). For more bytes than it
-  // counts, or where poll() does not honour VMIN, the wait watches the rest trickle in.
-  const std::size_t wakeCount = std::min(count, kMaxWakeCount);
-  bool wokenByCount = true;
-  bool readableBefore = false;
-  int previous = -1;
-  Clock::time_point lastProgress{};
-  microseconds pause{0};
+  // The terminal wakes the wait when the bytes have come (VMIN). Where it wakes it sooner
+  // (more bytes than it counts, or a poll() that does not honour VMIN), the bytes queued
+  // are taken aside, so that the next poll() waits for the next arrival: no wait sleeps
+  // past its bytes, and none spins.
   while (true) {
-    const int queued = QueuedIn();
-    if (queued < 0) return WaitResult::Failed;
-    if (static_cast<std::size_t>(queued) >= count) return WaitResult::Ready;
-    const auto now = Clock::now();
-    if (now >= deadline) return WaitResult::TimedOut;
-    // Readable with fewer bytes than asked: this terminal's poll() does not count them.
-    if (readableBefore && static_cast<std::size_t>(queued) < wakeCount) wokenByCount = false;
-    PollResult result;
-    // Woken by the count where the terminal counts; with nothing queued, by the first byte.
-    if ((static_cast<std::size_t>(queued) < wakeCount && wokenByCount && SetWakeCount(wakeCount)) || queued == 0) {
-      result = PollDevice(POLLIN, deadline);
-    } else {
-      // poll() would report the bytes already queued at once. They come one byte time
-      // apart: sleep until all but the last are due, then look in quarter byte times;
-      // once none has come for two byte times the line has stalled, and the pauses grow,
-      // so that a stalled line costs nothing.
-      const microseconds byteTime = ByteTime();
-      const std::size_t missing = count - static_cast<std::size_t>(queued);
-      if (queued > previous) {
-        lastProgress = now;
-        pause = missing > 1 ? byteTime * static_cast<long>(missing - 1) : byteTime / 4;
-      } else if (now - lastProgress < 2 * byteTime) {
-        pause = byteTime / 4;
-      } else {
-        pause *= 2;
-      }
-      pause = std::clamp(pause, kMinPause, kMaxPause);
-      result = PollDevice(0, std::min<Clock::time_point>(now + pause, deadline));
+    const int inTerminal = QueuedInTerminal();
+    if (inTerminal < 0) return WaitResult::Failed;
+    const std::size_t queued = static_cast<std::size_t>(inTerminal) + TakenAside();
+    if (queued >= count) return WaitResult::Ready;
+    if (Clock::now() >= deadline) return WaitResult::TimedOut;
+    // VMIN counts only the bytes in the terminal.
+    const std::size_t wakeCount = std::min(static_cast<std::size_t>(inTerminal) + count - queued, kMaxWakeCount);
+    if (!SetWakeCount(wakeCount)) return WaitResult::Failed;
+    switch (PollDevice(POLLIN, deadline)) {
+      case PollResult::Readable:
+        if (QueuedIn() < static_cast<int>(count) && !TakeAside()) return WaitResult::Failed;
+        break;
+      case PollResult::Woken:
+        return WaitResult::Woken;
+      case PollResult::Failed:
+        return WaitResult::Failed;
+      case PollResult::Writable:
+      case PollResult::Elapsed:
+        break;
     }
-    if (result == PollResult::Woken) return WaitResult::Woken;
-    if (result == PollResult::Failed) return WaitResult::Failed;
-    readableBefore = result == PollResult::Readable;
-    previous = queued;
+  }
+}
+
+std::size_t PosixSerialDevice::TakenAside() {
+  std::lock_guard<std::mutex> lock(asideMutex_);
+  return aside_.size();
+}
+
+bool PosixSerialDevice::TakeAside() {
+  std::lock_guard<std::mutex> lock(asideMutex_);
+  std::uint8_t chunk[4096];
+  while (true) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      aside_.insert(aside_.end(), chunk, chunk + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,12 @@ class PosixSerialDevice final : public SerialDevice {
   enum class PollResult { Readable, Writable, Elapsed, Woken, Failed };
   // Waits for `events` on the device (none: only for a failure or a wake) until `until`.
   PollResult PollDevice(short events, Clock::time_point until);
+  // Bytes in the terminal's receive queue; -1 on error.
+  int QueuedInTerminal();
+  // Bytes read from the terminal ahead of the callers, which they get first.
+  std::size_t TakenAside();
+  // Moves everything the terminal holds into those; false when the device fails.
+  bool TakeAside();
   // The time one byte (start, 8 data, stop bits) takes on the line.
   std::chrono::microseconds ByteTime() const;
   SerialTimeouts Timeouts();
@@ -54,6 +61,8 @@ class PosixSerialDevice final : public SerialDevice {
   SerialTimeouts timeouts_;
   std::mutex termiosMutex_;  // the read-modify-write of the terminal's settings
   std::size_t wakeCount_ = 0;
+  std::mutex asideMutex_;
+  std::deque<std::uint8_t> aside_;
   std::mutex wakeMutex_;
   bool closing_ = false;  // Wake() was called: the wake pipe stays full
 };
