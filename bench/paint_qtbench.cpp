@@ -10,13 +10,18 @@
 //   VersusGpsd/<baud>: a line at 4800, 19200 and 115200 baud brings the few-cells stream
 //     to the window at zoom 2, connected on a pseudo-terminal, and the same bytes in the
 //     same moments to `gpsd -N -n -b` on a second one. Prints the program's CPU over gpsd's
-//     (goals: under 0.25 at 19200 baud, under 0.5 at 115200). Skipped without gpsd.
+//     (goals: under 0.25 at 19200 baud, under 0.5 at 115200). Skipped without gpsd. A third
+//     line goes to a thread that only waits on it as the reader does and reads what came:
+//     the floor of any reader woken as its bytes arrive, beside gpsd's figure.
 //
-// CPU is getrusage for this process (the window and its reader thread, less the thread that
-// plays the line) and utime + stime from /proc/<pid>/stat for gpsd. KELVANE_BENCH_SECONDS
+// CPU is getrusage for this process (the window and its reader thread, less the threads that
+// play the line and only wait on it) and utime + stime from /proc/<pid>/stat for gpsd. KELVANE_BENCH_SECONDS
 // sets how long each line streams (default 30 s).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -237,10 +242,10 @@ std::string FindGpsd() {
   return {};
 }
 
-// Plays `bytes` over and over to both lines at the byte rate of `baudRate`, the bytes due
-// every 2 ms written to both at once, as a UART's buffer hands them on; until `stop`.
+// Plays `bytes` over and over to every line at the byte rate of `baudRate`, the bytes due
+// every 2 ms written to all at once, as a UART's buffer hands them on; until `stop`.
 // `cpu` follows the CPU the playing has taken.
-void PlayLine(const std::string& bytes, int baudRate, test::PtyPeer& first, test::PtyPeer& second,
+void PlayLine(const std::string& bytes, int baudRate, const std::vector<test::PtyPeer*>& lines,
               const std::atomic<bool>& stop, std::atomic<double>& cpu) {
   const double cpuStart = ThreadCpuSeconds();
   const auto start = Clock::now();
@@ -251,10 +256,42 @@ void PlayLine(const std::string& bytes, int baudRate, test::PtyPeer& first, test
     const std::int64_t due = micros * baudRate / 10'000'000 - sent;
     std::string chunk;
     for (std::int64_t i = 0; i < due; ++i) chunk += bytes[static_cast<std::size_t>((sent + i) % bytes.size())];
-    if (!first.Send(chunk) || !second.Send(chunk)) break;
+    if (!std::all_of(lines.begin(), lines.end(), [&](test::PtyPeer* line) { return line->Send(chunk); })) break;
     sent += due;
     cpu = ThreadCpuSeconds() - cpuStart;
   }
+}
+
+// The least a reader can cost that wakes as soon as the bytes it waits for have come: a
+// thread that waits on `devicePath` for half a block at a time, as the program's reader
+// does (poll() woken by the terminal's count), and throws the bytes away; until `stop`.
+// `cpu` follows its CPU.
+void WaitOnly(const std::string& devicePath, const std::atomic<bool>& stop, std::atomic<double>& cpu) {
+  const int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  termios settings{};
+  tcgetattr(fd, &settings);
+  cfmakeraw(&settings);
+  settings.c_cc[VMIN] = serial::kBlockSize / 2;
+  settings.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &settings);
+  const double cpuStart = ThreadCpuSeconds();
+  std::array<char, 4096> bytes{};
+  while (!stop) {
+    pollfd line{fd, POLLIN, 0};
+    poll(&line, 1, 100);  // the bound only lets it see `stop`
+    while (read(fd, bytes.data(), bytes.size()) > 0) {
+    }
+    cpu = ThreadCpuSeconds() - cpuStart;
+  }
+  close(fd);
+}
+
+// The goal's note for a ratio that misses it; empty where it is met or none is set.
+const char* GpsdGoalNote(int baudRate, double ratio) {
+  if (baudRate == 19200 && ratio >= 0.25) return " (goal: under 0.25)";
+  if (baudRate == 115200 && ratio >= 0.5) return " (goal: under 0.5)";
+  return "";
 }
 
 void BM_VersusGpsd(benchmark::State& state) {
@@ -270,6 +307,7 @@ void BM_VersusGpsd(benchmark::State& state) {
 
   test::PtyPeer toKelvane;
   test::PtyPeer toGpsd;
+  test::PtyPeer toWaiter;
   Window window;
   window.SetZoom(kZoomForGpsd);
   CMainFrame& frame = window.frame();
@@ -293,12 +331,15 @@ void BM_VersusGpsd(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<bool> stop{false};
     std::atomic<double> playCpu{0};
-    std::thread player([&] { PlayLine(line, baudRate, toKelvane, toGpsd, stop, playCpu); });
+    std::atomic<double> waitCpu{0};
+    std::thread waiter([&] { WaitOnly(toWaiter.devicePath(), stop, waitCpu); });
+    std::thread player([&] { PlayLine(line, baudRate, {&toKelvane, &toGpsd, &toWaiter}, stop, playCpu); });
     // Both have opened their lines and settled.
     Window::Run(std::chrono::seconds(2));
     const double kelvaneStart = ProcessCpuSeconds();
     const double gpsdStart = ChildCpuSeconds(gpsdProcess.pid());
     const double playStart = playCpu;
+    const double waitStart = waitCpu;
     const auto start = Clock::now();
     const auto length = std::chrono::duration<double>(bench::BenchSeconds());
     while (Clock::now() - start < length) {
@@ -307,9 +348,11 @@ void BM_VersusGpsd(benchmark::State& state) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double gpsdCpu = ChildCpuSeconds(gpsdProcess.pid()) - gpsdStart;
-    const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart);
+    const double waitOnlyCpu = waitCpu - waitStart;
+    const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart) - waitOnlyCpu;
     stop = true;
     player.join();
+    waiter.join();
     frame.ClosePort();  // CONNECT again would ask with a box
     if (gpsdStart < 0 || gpsdCpu < 0) {
       state.SkipWithError("gpsd ended early");
@@ -320,11 +363,12 @@ void BM_VersusGpsd(benchmark::State& state) {
     state.counters["kelvane_cpu_percent"] = 100.0 * kelvaneCpu / wall;
     state.counters["gpsd_cpu_percent"] = 100.0 * gpsdCpu / wall;
     state.counters["kelvane_over_gpsd"] = ratio;
+    state.counters["wait_only_over_gpsd"] = gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0;
     std::printf(
         "%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
-        "Kelvane / gpsd = %.2f\n",
+        "Kelvane / gpsd = %.2f%s; a thread that only waits as the reader does: %.3f %%, %.2f x gpsd\n",
         baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks, 100.0 * gpsdCpu / wall,
-        ratio);
+        ratio, GpsdGoalNote(baudRate, ratio), 100.0 * waitOnlyCpu / wall, gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0);
   }
   gpsdProcess.Signal(SIGTERM);
   gpsdProcess.Wait(std::chrono::seconds(5));
