@@ -19,9 +19,6 @@ using platform::SerialDevice;
 
 namespace {
 
-// A block is waited for in halves: a terminal wakes a wait by the arrival of at most 255
-// bytes, and a wait for more would sleep past the last of them.
-constexpr std::size_t kWakeStep = kBlockSize / 2;
 // What one turn takes off the port at most before it hands on the blocks gathered.
 constexpr std::size_t kTakeLimit = std::size_t{16} * 1024;
 // A reader leaves the port at once when asked; this only bounds the wait for it.
@@ -135,15 +132,19 @@ enum class Took { Bytes, Woken, Failed };
 Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
   const int queued = port.QueuedIn();
   if (queued < 0) return Took::Failed;
+  Took took = Took::Bytes;
   if (queued == 0) {
-    const std::size_t missing = kBlockSize - gathered.size();
-    switch (port.WaitForInput(std::min(missing, kWakeStep), SerialDevice::Clock::now() + 1h)) {
+    switch (port.WaitForInput(kBlockSize - gathered.size(), SerialDevice::Clock::now() + 1h)) {
       case SerialDevice::WaitResult::Ready:
         break;
       case SerialDevice::WaitResult::TimedOut:
         return Took::Bytes;
       case SerialDevice::WaitResult::Woken:
-        return Took::Woken;
+        // Bytes the wait read ahead belong to the stream still: they are the reader's, not
+        // the reply of whoever takes the port now.
+        if (port.QueuedIn() <= 0) return Took::Woken;
+        took = Took::Woken;
+        break;
       case SerialDevice::WaitResult::Failed:
         return Took::Failed;
     }
@@ -164,7 +165,7 @@ Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
     gathered.insert(gathered.end(), chunk.begin(), chunk.begin() + n);
     taken += static_cast<std::size_t>(n);
   }
-  return Took::Bytes;
+  return took;
 }
 
 // The thread routine. It ends when the flash tool owned the port at the start, when the
