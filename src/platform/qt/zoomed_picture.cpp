@@ -143,10 +143,12 @@ void WritePiece(const ZoomedPicture::Piece& piece, int zoom, QImage& target, QPo
   const std::size_t sourceX = static_cast<std::size_t>(piece.from.x()) * zoom + (area.left() - at.x());
   auto* targetRows = reinterpret_cast<std::uint32_t*>(target.bits());
   const auto targetStride = static_cast<std::size_t>(target.bytesPerLine() / 4);
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto sourceY = static_cast<std::size_t>(piece.from.y() + (y - at.y()) / zoom);
-    std::copy_n(sourceRows + sourceY * sourceStride + sourceX, width,
-                targetRows + static_cast<std::size_t>(y) * targetStride + area.left());
+  for (int y = area.top(); y <= area.bottom();) {
+    const int row = (y - at.y()) / zoom;
+    const std::uint32_t* source = sourceRows + static_cast<std::size_t>(piece.from.y() + row) * sourceStride + sourceX;
+    for (const int end = std::min(at.y() + (row + 1) * zoom, area.bottom() + 1); y < end; ++y) {
+      std::copy_n(source, width, targetRows + static_cast<std::size_t>(y) * targetStride + area.left());
+    }
   }
 }
 
