@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -134,19 +135,45 @@ void ScreenWidget::DrawFrameBuffer(QPainter& painter, const QRect& rect) const {
   painter.drawImage(Shown(inside), picture_.Magnified(inside));
 }
 
-void ScreenWidget::DrawPiece(QPainter& painter, const ZoomedPicture::Piece& piece, const QRegion* region) const {
+namespace {
+
+// The pixels the painter paints when they are an image of 32-bit pixels that may be written
+// straight (opaque ones look alike in the three forms); null otherwise.
+QImage* WritablePixels(QPainter& painter) {
+  QPaintDevice* device = painter.paintEngine()->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  const bool rgb32 = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                     format == QImage::Format_ARGB32_Premultiplied;
+  // A shared image would be copied at the first write, away from the painter's.
+  return rgb32 && image->isDetached() ? image : nullptr;
+}
+
+bool OnWholePixels(const QRectF& rect) {
+  return QRectF(rect.toAlignedRect()) == rect;
+}
+
+}  // namespace
+
+void ScreenWidget::DrawPiece(QPainter& painter, QImage* pixels, const ZoomedPicture::Piece& piece,
+                             const QRegion* region) const {
   const QRectF target = Shown(piece.rect);
   const QRect whole = target.toAlignedRect();
   const QRegion part = region ? *region & whole : QRegion(whole);
-  if (piece.source.isNull() || QRectF(whole) != target) {
-    for (const QRect& rect : part) DrawFrameBuffer(painter, rect);
-    return;
-  }
   const int z = picture_.zoom();
-  const QRectF source(QPointF(piece.from * z), QSizeF(piece.rect.size() * z));
+  const QTransform& toDevice = painter.deviceTransform();
+  const QRectF device = toDevice.mapRect(target);
+  const bool direct = pixels != nullptr && !piece.source.isNull() && QRectF(whole) == target &&
+                      toDevice.type() <= QTransform::TxScale && OnWholePixels(device) &&
+                      device.size() == QSizeF(piece.rect.size() * z);
   for (const QRect& rect : part) {
-    painter.setClipRect(rect);
-    painter.drawImage(target, piece.source, source);
+    const QRectF clip = toDevice.mapRect(QRectF(rect));
+    if (direct && OnWholePixels(clip)) {
+      WritePiece(piece, z, *pixels, device.topLeft().toPoint(), clip.toRect());
+    } else {
+      DrawFrameBuffer(painter, rect);
+    }
   }
 }
 
@@ -155,15 +182,19 @@ void ScreenWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   // What the pieces of a block's paint do not cover (an expose, a zoom change) comes from
-  // the frame buffer; then the pieces, in their order. Each rectangle is drawn clipped to
-  // itself, which lets the raster engine copy the lines straight, rather than go span by
-  // span through the clip of the whole region.
+  // the frame buffer, each rectangle clipped to itself, which lets the raster engine copy
+  // the lines straight rather than go span by span through the clip of the whole region;
+  // then the pieces, in their order.
   const QRegion& region = event->region();
   const bool onlyPieces = region == presented_;
   if (!onlyPieces) {
     for (const QRect& rect : region - presented_) DrawFrameBuffer(painter, rect);
   }
-  for (const ZoomedPicture::Piece& piece : presenting_) DrawPiece(painter, piece, onlyPieces ? nullptr : &region);
+  if (presenting_.empty()) return;
+  QImage* pixels = WritablePixels(painter);
+  for (const ZoomedPicture::Piece& piece : presenting_) {
+    DrawPiece(painter, pixels, piece, onlyPieces ? nullptr : &region);
+  }
 }
 
 }  // namespace platform

@@ -64,9 +64,10 @@ class ScreenWidget final : public QWidget {
   QRectF Shown(const QRect& rect) const;
   // `rect` (logical pixels) drawn from the frame buffer, black around the picture.
   void DrawFrameBuffer(QPainter& painter, const QRect& rect) const;
-  // The part of `piece` inside `region` (all of it without one): one copy from its source
-  // where it covers whole logical pixels, otherwise from the frame buffer.
-  void DrawPiece(QPainter& painter, const ZoomedPicture::Piece& piece, const QRegion* region) const;
+  // The part of `piece` inside `region` (all of it without one): its source's rows written
+  // straight into `pixels` (the painter's, when they can be written) where it covers whole
+  // pixels, otherwise from the frame buffer.
+  void DrawPiece(QPainter& painter, QImage* pixels, const ZoomedPicture::Piece& piece, const QRegion* region) const;
 
   ZoomedPicture picture_;
   std::vector<ZoomedPicture::Piece> presenting_;  // what PresentNow asks the paint to draw

@@ -25,20 +25,20 @@ void SourceRow(const Bitmap& source, std::int64_t fx, std::int64_t fy, int width
   std::copy(row + first, row + last, out + (first - fx));
 }
 
-// `rect` of `bitmap` (inside it) with each pixel a zoom x zoom block; no filtering, so that
-// a tile stays a tile.
-QImage Zoomed(const Bitmap& bitmap, const QRect& rect, int zoom) {
-  QImage zoomed(rect.size() * zoom, QImage::Format_RGB32);
+// `rect` of `bitmap` (inside it) with each pixel `zoom` pixels wide and each row `rowZoom`
+// rows tall; no filtering, so that a tile stays a tile.
+QImage Zoomed(const Bitmap& bitmap, const QRect& rect, int zoom, int rowZoom) {
+  QImage zoomed(rect.width() * zoom, rect.height() * rowZoom, QImage::Format_RGB32);
   const auto stride = static_cast<std::size_t>(zoomed.bytesPerLine() / 4);
   auto* out = reinterpret_cast<std::uint32_t*>(zoomed.bits());
   for (int y = 0; y < rect.height(); ++y) {
     const std::uint32_t* source =
         bitmap.data() + static_cast<std::size_t>(rect.top() + y) * bitmap.width() + rect.left();
-    std::uint32_t* first = out + static_cast<std::size_t>(y) * zoom * stride;
+    std::uint32_t* first = out + static_cast<std::size_t>(y) * rowZoom * stride;
     for (int x = 0; x < rect.width(); ++x) {
       std::fill_n(first + static_cast<std::ptrdiff_t>(x) * zoom, zoom, source[x] | kOpaqueBlack);
     }
-    for (int k = 1; k < zoom; ++k) std::copy_n(first, rect.width() * zoom, first + k * stride);
+    for (int k = 1; k < rowZoom; ++k) std::copy_n(first, rect.width() * zoom, first + k * stride);
   }
   return zoomed;
 }
@@ -117,19 +117,39 @@ std::vector<ZoomedPicture::Piece> ZoomedPicture::TakePieces() {
 }
 
 QImage ZoomedPicture::Magnified(const QRect& rect) const {
-  return Zoomed(frame_, rect & QRect(0, 0, frame_.width(), frame_.height()), zoom_);
+  return Zoomed(frame_, rect & QRect(0, 0, frame_.width(), frame_.height()), zoom_, zoom_);
 }
 
 QImage ZoomedPicture::Ready(const Bitmap& source) {
   const std::weak_ptr<const Bitmap> shared = source.weak_from_this();
   if (shared.expired()) return {};
-  // Bitmaps let go of (an earlier theme's) go with their zoomed pixels.
+  // Bitmaps let go of (an earlier theme's) go with their widened pixels.
   std::erase_if(ready_, [](const ReadyBitmap& ready) { return ready.bitmap.expired(); });
   for (const ReadyBitmap& ready : ready_) {
-    if (!ready.bitmap.owner_before(shared) && !shared.owner_before(ready.bitmap)) return ready.zoomed;
+    if (!ready.bitmap.owner_before(shared) && !shared.owner_before(ready.bitmap)) return ready.widened;
   }
-  ready_.push_back({shared, Zoomed(source, QRect(0, 0, source.width(), source.height()), zoom_)});
-  return ready_.back().zoomed;
+  // Only widened: the rows of a zoom x zoom block are alike, and the window repeats them from
+  // one row that stays in the cache rather than reading zoom copies of it.
+  ready_.push_back({shared, Zoomed(source, QRect(0, 0, source.width(), source.height()), zoom_, 1)});
+  return ready_.back().widened;
+}
+
+void WritePiece(const ZoomedPicture::Piece& piece, int zoom, QImage& target, QPoint at, const QRect& clip) {
+  const QRect area = QRect(at, piece.rect.size() * zoom) & clip & target.rect();
+  if (area.isEmpty()) return;
+  const auto width = static_cast<std::size_t>(area.width());
+  const auto* sourceRows = reinterpret_cast<const std::uint32_t*>(piece.source.constBits());
+  const auto sourceStride = static_cast<std::size_t>(piece.source.bytesPerLine() / 4);
+  const std::size_t sourceX = static_cast<std::size_t>(piece.from.x()) * zoom + (area.left() - at.x());
+  auto* targetRows = reinterpret_cast<std::uint32_t*>(target.bits());
+  const auto targetStride = static_cast<std::size_t>(target.bytesPerLine() / 4);
+  for (int y = area.top(); y <= area.bottom();) {
+    const int row = (y - at.y()) / zoom;
+    const std::uint32_t* source = sourceRows + static_cast<std::size_t>(piece.from.y() + row) * sourceStride + sourceX;
+    for (const int end = std::min(at.y() + (row + 1) * zoom, area.bottom() + 1); y < end; ++y) {
+      std::copy_n(source, width, targetRows + static_cast<std::size_t>(y) * targetStride + area.left());
+    }
+  }
 }
 
 }  // namespace platform

@@ -16,12 +16,14 @@ namespace platform {
 
 // A canvas on the frame buffer that remembers what its copies change as pieces for the
 // window to draw.
-// A bitmap that handles share is kept ready at the zoom, so that its piece is drawn with one
-// copy straight from it; any other piece is drawn from the frame buffer, magnified then.
+// A bitmap that handles share is kept ready widened to the zoom, so that its piece is drawn
+// with plain copies of its rows straight from it; any other piece is drawn from the frame
+// buffer, magnified then.
 class ZoomedPicture final : public Canvas {
  public:
-  // `rect` of the frame buffer, to be drawn from `source` (a bitmap at the zoom) at `from`
-  // (in the bitmap's own pixels); a null source means the frame buffer itself.
+  // `rect` of the frame buffer, to be drawn from `source` (a bitmap widened to the zoom: each
+  // pixel `zoom` wide, each row standing for `zoom` rows) at `from` (in the bitmap's own
+  // pixels); a null source means the frame buffer itself.
   struct Piece {
     QRect rect;
     QImage source;
@@ -49,8 +51,8 @@ class ZoomedPicture final : public Canvas {
   QImage Magnified(const QRect& rect) const;
 
  private:
-  // `source` at the zoom, made on its first copy at this zoom; null for a bitmap that no
-  // handle shares, which may still change.
+  // `source` widened to the zoom, made on its first copy at this zoom; null for a bitmap that
+  // no handle shares, which may still change.
   QImage Ready(const Bitmap& source);
 
   // What a copy wrote: `rect`, the part of it that `changed`, and where it came from in the
@@ -63,7 +65,7 @@ class ZoomedPicture final : public Canvas {
   };
   struct ReadyBitmap {
     std::weak_ptr<const Bitmap> bitmap;
-    QImage zoomed;
+    QImage widened;
   };
 
   Bitmap frame_;
@@ -72,5 +74,9 @@ class ZoomedPicture final : public Canvas {
   std::vector<CopyMade> copies_;
   std::vector<std::uint32_t> row_;  // a copy's row before it reaches the frame buffer
 };
+
+// Writes `piece`, which has a source, at `zoom` into `target` (32-bit opaque pixels) with its
+// top left at `at`, only inside `clip`: each source row `zoom` times.
+void WritePiece(const ZoomedPicture::Piece& piece, int zoom, QImage& target, QPoint at, const QRect& clip);
 
 }  // namespace platform
