@@ -1,7 +1,8 @@
 // kelvane-bench-minimal_window: the least a Qt Widgets program with Kelvane's window can
 // be (a menu bar, a tool bar and a 480 x 572 image), built by the same build, for the
-// start-up benchmark to set Kelvane beside. It says "first paint" on standard error when
-// its image is first painted, as Kelvane does with kelvane.startup debugging on.
+// start-up benchmark to set Kelvane beside. It says "first paint" and the image's size on
+// standard error when its image is first painted, as Kelvane does with kelvane.startup
+// debugging on.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,8 @@ class ImageWidget final : public QWidget {
   void paintEvent(QPaintEvent* /*event*/) override {
     if (!painted_) {
       painted_ = true;
-      std::fprintf(stderr, "first paint after %lld ms\n", static_cast<long long>(sinceStart_.elapsed()));
+      std::fprintf(stderr, "first paint after %lld ms, picture %d x %d\n",
+                   static_cast<long long>(sinceStart_.elapsed()), width(), height());
     }
     QPainter(this).drawImage(0, 0, image_);
   }

@@ -204,9 +204,25 @@ inline int RunSelf(int argc, char** argv, std::vector<std::string> environment) 
 
 }  // namespace detail
 
+// The screen both platforms get: a common laptop's, on which the program's window takes
+// the picture at 2x, as the minimal window and the serial benchmarks show it.
+constexpr int kDisplayWidth = 1280;
+constexpr int kDisplayHeight = 800;
+
+// The offscreen platform with a screen of kDisplayWidth x kDisplayHeight (its own is 800 x 600),
+// described in a file in `folder`.
+inline std::string OffscreenPlatform(const test::TempDir& folder) {
+  const std::string config = folder.File("offscreen.json");
+  std::ofstream(config) << "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": " << kDisplayWidth
+                        << ", \"height\": " << kDisplayHeight
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+  return "offscreen:configfile=" + config;
+}
+
 // main() of a Qt benchmark: `registerBenchmarks` registers them, and they run once on the
-// offscreen platform and once on an X server of their own (Xvfb), or where the caller
-// chose a platform (QT_QPA_PLATFORM set), there only.
+// offscreen platform and once on an X server of their own (Xvfb), both with a screen of
+// kDisplayWidth x kDisplayHeight, or where the caller chose a platform (QT_QPA_PLATFORM
+// set), there only.
 inline int QtBenchmarkMain(int argc, char** argv, const std::function<void()>& registerBenchmarks) {
   if (std::getenv(detail::kChildVariable) != nullptr || std::getenv("QT_QPA_PLATFORM") != nullptr) {
     PaintTimedApplication application(argc, argv);
@@ -218,9 +234,11 @@ inline int QtBenchmarkMain(int argc, char** argv, const std::function<void()>& r
     benchmark::Shutdown();
     return 0;
   }
-  int result = detail::RunSelf(argc, argv, {"QT_QPA_PLATFORM=offscreen"});
+  const test::TempDir configFolder;
+  int result = detail::RunSelf(argc, argv, {"QT_QPA_PLATFORM=" + OffscreenPlatform(configFolder)});
   // Xvfb picks a free display and tells its number on its standard output.
-  test::ChildProcess xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {},
+  const std::string screen = std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24";
+  test::ChildProcess xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, {},
                           std::filesystem::current_path());
   const auto display = xvfb.started() ? xvfb.ReadLine(std::chrono::seconds(10)) : std::nullopt;
   if (!display || display->empty()) {

@@ -1,17 +1,21 @@
 // Start-up of the Qt program beside the least Qt Widgets window of the same build
 // (kelvane-bench-minimal_window: a menu bar, a tool bar, a 480 x 572 image), offscreen and
-// under Xvfb: the time from starting each process to the first paint of its picture, and
-// its resident memory once it has idled for a second. Prints Kelvane's figures as ratios to
+// under Xvfb, both on a 1280 x 800 screen where Kelvane's picture is at 2x, the minimal
+// window's size: the time from starting each process to the first paint of its picture,
+// and its resident memory once it has idled for a second. The picture sizes both programs
+// tell are printed with the figures. Prints Kelvane's figures as ratios to
 // the minimal window's (goals: both within 1.1) and to the absolute goals (first paint under
 // 200 ms, under 60 MB resident).
 //
 //   ProcessStartup: both programs started in turn, rounds of one each, so that a change in
 //     the machine's load falls on both alike.
 //   WarmWindowConstruction: no start-up and no paint: CKelvaneApp::InitInstance on the Qt
-//     shell in this process, whose Qt is loaded and warm already.
+//     shell in this process, whose Qt is loaded and warm already, and the window shown.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <cstdio>
 
 #include "qt_window_bench.h"
@@ -35,7 +39,14 @@ double ResidentMb(qint64 pid) {
 struct Startup {
   double firstPaintMs = 0;
   double residentMb = 0;
+  QString picture;  // "W x H", as the program tells it with its first paint
 };
+
+// The picture's size in the line that tells the first paint.
+QString PictureSize(const QByteArray& output) {
+  const QRegularExpressionMatch match = QRegularExpression("first paint.*picture (\\d+ x \\d+)").match(output);
+  return match.hasMatch() ? match.captured(1) : QStringLiteral("(not told)");
+}
 
 // Starts `program` in `home` and times it to the "first paint" it tells; nothing when it
 // does not paint within 10 s.
@@ -56,7 +67,7 @@ std::optional<Startup> StartOnce(const QString& program, const QProcessEnvironme
   std::optional<Startup> result;
   if (output.contains("first paint")) {
     QThread::msleep(1000);
-    result = Startup{elapsed, ResidentMb(process.processId())};
+    result = Startup{elapsed, ResidentMb(process.processId()), PictureSize(output)};
   }
   process.terminate();
   if (!process.waitForFinished(5000)) process.kill(), process.waitForFinished(5000);
@@ -85,6 +96,8 @@ void ProcessStartup(benchmark::State& state) {
     kelvane.residentMb += ours->residentMb;
     minimal.firstPaintMs += least->firstPaintMs;
     minimal.residentMb += least->residentMb;
+    kelvane.picture = ours->picture;
+    minimal.picture = least->picture;
   }
   const double n = static_cast<double>(state.iterations());
   const double paintRatio = kelvane.firstPaintMs / minimal.firstPaintMs;
@@ -93,6 +106,10 @@ void ProcessStartup(benchmark::State& state) {
   state.counters["resident_MB"] = kelvane.residentMb / n;
   state.counters["first_paint_vs_minimal"] = paintRatio;
   state.counters["resident_vs_minimal"] = memoryRatio;
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  std::printf("%-10s screen %d x %d, picture at first paint: kelvane %s, minimal Qt window %s\n",
+              bench::PlatformName().c_str(), screen.width(), screen.height(), qPrintable(kelvane.picture),
+              qPrintable(minimal.picture));
   std::printf(
       "%-10s start to first paint: kelvane %.1f ms, minimal Qt window %.1f ms: %.2f x (goal %.1f; %.2f x the "
       "200 ms goal)\n",
@@ -120,6 +137,8 @@ void WarmWindowConstruction(benchmark::State& state) {
       state.SkipWithError("InitInstance failed");
       break;
     }
+    // The window is shown once the UI thread takes its events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     totalMs += timer.nsecsElapsed() / 1e6;
     state.PauseTiming();
     app.DestroyMainWindow();

@@ -52,7 +52,8 @@ struct TrayIconRequest {
 class Window {
  public:
   virtual ~Window() = default;
-  // Created visible with `title`; paints and commands go to `handlers`.
+  // Created with `title`, and shown as soon as the UI thread takes its events, with what
+  // its creator has added by then; paints and commands go to `handlers`.
   virtual bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) = 0;
   // The title bar, which is the program's status line.
   virtual void SetTitle(const std::string& title) = 0;

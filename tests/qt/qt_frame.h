@@ -38,6 +38,11 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs 
   return true;
 }
 
+// Shows the window `shell` has created, as the UI thread does once it takes its events.
+inline void ShowCreatedWindow(const platform::QtShell& shell) {
+  QCoreApplication::sendPostedEvents(shell.window(), QEvent::MetaCall);
+}
+
 // Runs `act` on the modal widget of type W once it is up (from inside its own loop).
 template <typename W>
 void WhenModal(std::function<void(W*)> act) {
@@ -74,6 +79,7 @@ class QtShellTest : public ::testing::Test {
                                         [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
                                           messages.push_back({message, wParam, lParam});
                                         }});
+    ShowCreatedWindow(shell);
   }
 
   platform::QtShell shell;
@@ -89,9 +95,11 @@ class QtFrameTest : public ::testing::Test, protected TestFolders {
  protected:
   ~QtFrameTest() override { frame.reset(); }
 
+  // The main window object, its window shown as when the program's event loop starts.
   CMainFrame& Start() {
     shell.SetOnWindowClosed([this] { frame.reset(); });
     frame = std::make_unique<CMainFrame>(platform);
+    ShowCreatedWindow(shell);
     return *frame;
   }
 

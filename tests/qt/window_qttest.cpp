@@ -4,10 +4,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QToolBar>
 #include <QToolTip>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/qt/screen_widget.h"
@@ -152,6 +154,33 @@ TEST_F(WindowTest, TheWindowIsShownWithItsTitleAndTheSizeOfItsZoom) {
   EXPECT_EQ(shell.window()->windowTitle(), QString::fromUtf8("Â°C connected"));
   shell.screen()->SetZoom(2);
   EXPECT_EQ(shell.screen()->size(), QSize(480, 572));
+}
+
+TEST_F(WindowTest, TheFirstPaintShowsTheFinishedWindowWithThePictureAtTheScreensZoom) {
+  struct FirstPaint final : QObject {
+    std::optional<QSize> picture;
+    QSize window;
+    int zoom = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (!picture && event->type() == QEvent::Paint && watched->objectName() == "gaugeScreen") {
+        const auto* screen = static_cast<platform::ScreenWidget*>(watched);
+        picture = screen->size();
+        window = screen->window()->size();
+        zoom = screen->zoom();
+      }
+      return false;
+    }
+  } firstPaint;
+  qApp->installEventFilter(&firstPaint);
+  Start();
+  ProcessEventsUntil([&] { return firstPaint.picture.has_value(); });
+  ASSERT_TRUE(firstPaint.picture.has_value());
+  const QScreen* display = shell.window()->screen();
+  const int zoom = platform::ZoomForScreen(display->availableSize(), display->devicePixelRatio());
+  EXPECT_EQ(firstPaint.zoom, zoom);
+  EXPECT_EQ(*firstPaint.picture, QSize(240 * zoom, 286 * zoom));
+  // The menu bar and the tool bar are in place: the window has the size of all three.
+  EXPECT_EQ(firstPaint.window, shell.window()->sizeHint());
 }
 
 TEST_F(WindowTest, RepaintNowPaintsAtOnceEvenWhileHidden) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -18,7 +19,8 @@ Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 
 namespace {
 
-// Tells (in the kelvane.startup category) when the gauge screen first reaches the display.
+// Tells (in the kelvane.startup category) when the gauge screen first reaches the display,
+// and at what size.
 class FirstPaintLog final : public QObject {
  public:
   explicit FirstPaintLog(const QElapsedTimer& sinceStart) : sinceStart_(sinceStart) {}
@@ -26,7 +28,9 @@ class FirstPaintLog final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && watched->objectName() == "gaugeScreen") {
-      qCDebug(lcStartup, "first paint after %lld ms", static_cast<long long>(sinceStart_.elapsed()));
+      const QSize picture = static_cast<QWidget*>(watched)->size();
+      qCDebug(lcStartup, "first paint after %lld ms, picture %d x %d", static_cast<long long>(sinceStart_.elapsed()),
+              picture.width(), picture.height());
       QCoreApplication::instance()->removeEventFilter(this);
     }
     return false;

@@ -185,11 +185,22 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   fitTo(window_->screen());
   window_->setWindowTitle(FromLatin1(title));
   AddShortcuts();
-  window_->show();
-  // Moved to another screen, the picture takes that screen's zoom.
-  if (QWindow* handle = window_->windowHandle()) {
-    QObject::connect(handle, &QWindow::screenChanged, poster_.get(), fitTo);
-  }
+  // Shown once the UI thread takes its events again, after the creator has added the
+  // command bar and applied the settings, at the size of all of it: a window shown before
+  // them is mapped at the picture's size, paints the picture at the zoom the rest of its
+  // space fits, and is then resized and painted again.
+  QMetaObject::invokeMethod(
+      window_.get(),
+      [this, fitTo] {
+        if (closed_ || window_->isVisible()) return;
+        screen_->FitWindow();
+        window_->show();
+        // Moved to another screen, the picture takes that screen's zoom.
+        if (QWindow* handle = window_->windowHandle()) {
+          QObject::connect(handle, &QWindow::screenChanged, poster_.get(), fitTo);
+        }
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

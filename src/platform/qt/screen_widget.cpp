@@ -96,6 +96,12 @@ QRegion UnionOf(const std::vector<QRect>& rects, std::size_t first, std::size_t 
 }  // namespace
 
 void ScreenWidget::PresentNow() {
+  // A hidden window (one not shown yet included) paints nothing now; once shown it draws
+  // the frame buffer.
+  if (!isVisible() || !updatesEnabled()) {
+    picture_.DropPieces();
+    return;
+  }
   presenting_ = picture_.TakePieces();
   if (presenting_.empty()) return;
   std::vector<QRect> rects;

@@ -43,6 +43,9 @@ class ScreenWidget final : public QWidget {
   // at `zoom`. A window made larger or smaller later shows the zoom that fits it.
   void SetZoom(int zoom);
 
+  // Gives the window the size of its contents with the picture at the preferred zoom.
+  void FitWindow();
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -54,8 +57,6 @@ class ScreenWidget final : public QWidget {
  private:
   // The widget's size, in logical pixels, that shows the picture at `zoom` exactly.
   QSize PictureSize(int zoom) const;
-  // Gives the window the size of its contents with the picture at the preferred zoom.
-  void FitWindow();
   // Takes the zoom that fits the widget as it is now.
   void Refit();
   // Where the picture is shown, in logical pixels: centred, on whole device pixels.
@@ -72,7 +73,7 @@ class ScreenWidget final : public QWidget {
   ZoomedPicture picture_;
   std::vector<ZoomedPicture::Piece> presenting_;  // what PresentNow asks the paint to draw
   QRegion presented_;                             // and where, in logical pixels
-  qreal ratio_ = 0;  // the device pixel ratio the zoom was fitted to
+  qreal ratio_ = 0;                               // the device pixel ratio the zoom was fitted to
   int preferredZoom_ = 1;
   QSize fittedWindow_;  // the window's size as FitWindow last made it
 };

@@ -87,7 +87,7 @@ void ZoomedPicture::Copy(int dx, int dy, const Bitmap& source, int sx, int sy, i
     // Never presented (no window to show them): the frame buffer holds what they made.
     copies_.clear();
     const QRect all(0, 0, frame_.width(), frame_.height());
-    copies_.push_back({all, all, QImage(), QPoint()});
+    copies_.push_back({all, all, {}, QPoint()});
   }
   const QRect rect(static_cast<int>(left), static_cast<int>(top), width, height);
   const QRect changed(rect.left() + changedLeft, rect.top() + changedTop, changedRight - changedLeft + 1,
@@ -95,10 +95,10 @@ void ZoomedPicture::Copy(int dx, int dy, const Bitmap& source, int sx, int sy, i
   // Only a copy that lies wholly inside the source can be drawn from it.
   const bool inside = fromX >= 0 && fromY >= 0 && fromX + width <= source.width() && fromY + height <= source.height();
   if (!inside) {
-    copies_.push_back({rect, changed, QImage(), QPoint()});
+    copies_.push_back({rect, changed, {}, QPoint()});
     return;
   }
-  copies_.push_back({rect, changed, Ready(source), QPoint(static_cast<int>(fromX), static_cast<int>(fromY))});
+  copies_.push_back({rect, changed, source.weak_from_this(), QPoint(static_cast<int>(fromX), static_cast<int>(fromY))});
 }
 
 std::vector<ZoomedPicture::Piece> ZoomedPicture::TakePieces() {
@@ -110,7 +110,7 @@ std::vector<ZoomedPicture::Piece> ZoomedPicture::TakePieces() {
   pieces.reserve(copies_.size());
   for (const CopyMade& copy : copies_) {
     const QRect& rect = whole ? copy.rect : copy.changed;
-    pieces.push_back({rect, copy.source, copy.from + (rect.topLeft() - copy.rect.topLeft())});
+    pieces.push_back({rect, Ready(copy.source), copy.from + (rect.topLeft() - copy.rect.topLeft())});
   }
   copies_.clear();
   return pieces;
@@ -120,17 +120,17 @@ QImage ZoomedPicture::Magnified(const QRect& rect) const {
   return Zoomed(frame_, rect & QRect(0, 0, frame_.width(), frame_.height()), zoom_, zoom_);
 }
 
-QImage ZoomedPicture::Ready(const Bitmap& source) {
-  const std::weak_ptr<const Bitmap> shared = source.weak_from_this();
-  if (shared.expired()) return {};
+QImage ZoomedPicture::Ready(const std::weak_ptr<const Bitmap>& source) {
+  const BitmapHandle shared = source.lock();
+  if (!shared) return {};
   // Bitmaps let go of (an earlier theme's) go with their widened pixels.
   std::erase_if(ready_, [](const ReadyBitmap& ready) { return ready.bitmap.expired(); });
   for (const ReadyBitmap& ready : ready_) {
-    if (!ready.bitmap.owner_before(shared) && !shared.owner_before(ready.bitmap)) return ready.widened;
+    if (!ready.bitmap.owner_before(source) && !source.owner_before(ready.bitmap)) return ready.widened;
   }
   // Only widened: the rows of a zoom x zoom block are alike, and the window repeats them from
   // one row that stays in the cache rather than reading zoom copies of it.
-  ready_.push_back({shared, Zoomed(source, QRect(0, 0, source.width(), source.height()), zoom_, 1)});
+  ready_.push_back({source, Zoomed(*shared, QRect(0, 0, shared->width(), shared->height()), zoom_, 1)});
   return ready_.back().widened;
 }
 

@@ -16,9 +16,10 @@ namespace platform {
 
 // A canvas on the frame buffer that remembers what its copies change as pieces for the
 // window to draw.
-// A bitmap that handles share is kept ready widened to the zoom, so that its piece is drawn
-// with plain copies of its rows straight from it; any other piece is drawn from the frame
-// buffer, magnified then.
+// A bitmap that handles share is kept ready widened to the zoom once a piece of it is taken
+// to be drawn, so that its pieces are drawn with plain copies of its rows straight from it;
+// any other piece is drawn from the frame buffer, magnified then. Copies that are never
+// drawn (the window not shown yet, a theme replaced before it was) widen nothing.
 class ZoomedPicture final : public Canvas {
  public:
   // `rect` of the frame buffer, to be drawn from `source` (a bitmap widened to the zoom: each
@@ -47,20 +48,23 @@ class ZoomedPicture final : public Canvas {
   // The pieces of the copies since the last call, in their order: where two overlap the
   // later one holds. A copy that changed nothing has none.
   std::vector<Piece> TakePieces();
+  // Forgets the copies since the last call, for a window that cannot show them: it draws
+  // the frame buffer when it can again.
+  void DropPieces() { copies_.clear(); }
   // The part of `rect` inside the frame buffer, at the zoom.
   QImage Magnified(const QRect& rect) const;
 
  private:
-  // `source` widened to the zoom, made on its first copy at this zoom; null for a bitmap that
-  // no handle shares, which may still change.
-  QImage Ready(const Bitmap& source);
+  // `source` widened to the zoom, made on the first piece of it taken at this zoom; null once
+  // no handle shares it any more (or never did: a bitmap that may still change).
+  QImage Ready(const std::weak_ptr<const Bitmap>& source);
 
-  // What a copy wrote: `rect`, the part of it that `changed`, and where it came from in the
-  // bitmap kept ready (none for the frame buffer's pixels).
+  // What a copy wrote: `rect`, the part of it that `changed`, and where it came from in
+  // `source` (none for the frame buffer's pixels).
   struct CopyMade {
     QRect rect;
     QRect changed;
-    QImage source;
+    std::weak_ptr<const Bitmap> source;
     QPoint from;
   };
   struct ReadyBitmap {
