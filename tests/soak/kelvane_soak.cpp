@@ -1,6 +1,7 @@
 // kelvane-soak: the real window, offscreen, on kelvane-boxsim at 38400 baud for a long run,
 // recording every block, with the page changed every few seconds, Day and Night switched and
-// CONNECT closed and reopened now and then. It reports resident memory over time, the file
+// CONNECT closed and reopened now and then. It reports resident memory over time (the peak
+// and the lowest of each interval, looked at every second; judged on the peaks), the file
 // descriptors and threads at the end against the start, and the records written against the
 // blocks taken while recording. The exit status is 0 only when every check holds.
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include "app/kelvane_app.h"
 #include "platform/qt/desktop_platform.h"
+#include "platform/qt/memory_policy.h"
 #include "support/boxsim_process.h"
 #include "support/capture_log_check.h"
 #include "support/temp_dir.h"
@@ -102,9 +104,12 @@ class CountingShell final : public platform::Shell {
   platform::QtShell& shell_;
 };
 
+// Resident memory over the interval that ends at `second`, looked at every second: a freed
+// buffer dips the lowest, only what stays raises the peak.
 struct Sample {
   long second;
-  long residentBytes;
+  long peakBytes;
+  long lowestBytes;
 };
 
 struct Counts {
@@ -176,7 +181,14 @@ class Soak {
     }
     if (now < lastSecond_ + 1) return;
     lastSecond_ = now;
-    if (now % sampleEvery_ == 0) samples.push_back({now, ResidentBytes()});
+    const long resident = ResidentBytes();
+    interval_.peakBytes = std::max(interval_.peakBytes, resident);
+    interval_.lowestBytes = interval_.lowestBytes == 0 ? resident : std::min(interval_.lowestBytes, resident);
+    if (now % sampleEvery_ == 0) {
+      interval_.second = now;
+      samples.push_back(interval_);
+      interval_ = {};
+    }
     if (reconnectAt_ != 0 && now >= reconnectAt_) {
       reconnectAt_ = 0;
       Connect();
@@ -208,6 +220,7 @@ class Soak {
   CMainFrame& frame_;
   long seconds_;
   long sampleEvery_;
+  Sample interval_{};
   QElapsedTimer clock_;
   long lastSecond_ = -1;
   long reconnectAt_ = 0;
@@ -232,6 +245,7 @@ bool Report(const char* what, bool ok, const std::string& detail) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ReturnLargeBuffersToTheSystem();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   long seconds = 3600;
@@ -277,8 +291,10 @@ int main(int argc, char** argv) {
   Settle(500);
   const Counts end = CountsNow();
 
-  std::printf("%8s %12s\n", "second", "resident KB");
-  for (const Sample& s : soak.samples) std::printf("%8ld %12ld\n", s.second, s.residentBytes / 1024);
+  std::printf("%8s %12s %12s\n", "second", "peak KB", "lowest KB");
+  for (const Sample& s : soak.samples) {
+    std::printf("%8ld %12ld %12ld\n", s.second, s.peakBytes / 1024, s.lowestBytes / 1024);
+  }
 
   bool ok = true;
   // The first of each action (a message box above all) sets up what it keeps for good.
@@ -287,10 +303,10 @@ int main(int argc, char** argv) {
   long high = 0;
   for (const Sample& s : soak.samples) {
     if (s.second < warmUp) continue;
-    low = low == 0 ? s.residentBytes : std::min(low, s.residentBytes);
-    high = std::max(high, s.residentBytes);
+    low = low == 0 ? s.peakBytes : std::min(low, s.peakBytes);
+    high = std::max(high, s.peakBytes);
   }
-  const std::string spread = "after " + std::to_string(warmUp) + " s " + std::to_string(low / 1024) + " to " +
+  const std::string spread = "peaks after " + std::to_string(warmUp) + " s " + std::to_string(low / 1024) + " to " +
                              std::to_string(high / 1024) + " KB, spread " + std::to_string((high - low) / 1024) +
                              " KB (limit 1024 KB)";
   if (kMemoryJudged) {

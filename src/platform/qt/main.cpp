@@ -1,6 +1,4 @@
 // kelvane: the Qt desktop program.
-#include <malloc.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -12,6 +10,7 @@
 #include "app/kelvane_app.h"
 #include "platform/file_size_signal.h"
 #include "platform/qt/desktop_platform.h"
+#include "platform/qt/memory_policy.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
 
@@ -39,15 +38,6 @@ class FirstPaintLog final : public QObject {
  private:
   const QElapsedTimer& sinceStart_;
 };
-
-// Start-up decodes pictures into buffers of a few hundred kilobytes and frees most of them
-// again. With glibc's sliding threshold the first free moves such buffers into the heap,
-// where what is freed stays resident; a fixed threshold keeps them mapped on their own and
-// gives them back when freed, so the idle window holds only what it uses.
-void ReturnLargeBuffersToTheSystem() {
-  constexpr int kOwnMappingBytes = 128 * 1024;
-  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-}
 
 constexpr char kUsage[] =
     "usage: kelvane [Qt options]\n"
@@ -77,7 +67,7 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
-  ReturnLargeBuffersToTheSystem();
+  platform::ReturnLargeBuffersToTheSystem();
   QElapsedTimer sinceStart;
   sinceStart.start();
   platform::IgnoreFileSizeSignal();
