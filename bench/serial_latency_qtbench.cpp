@@ -3,7 +3,8 @@
 // sender's rhythm: the box a thread of this program that writes a pseudo-terminal in
 // kelvane-boxsim's rhythms and notes when each write has left, on the clock the paints are
 // noted on. Prints the median, the 99th percentile and the worst (goal: 99th percentile
-// under 2 ms for every rhythm). KELVANE_BENCH_SECONDS sets how long each streams (30 s).
+// under 1 ms for every rhythm, now that a block paints only what it changed).
+// KELVANE_BENCH_SECONDS sets how long each streams (30 s).
 #include <cstdio>
 
 #include "qt_window_bench.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kGoalP99Ms = 2.0;
+constexpr double kGoalP99Ms = 1.0;
 
 // `count` blocks of the sentences the first page shows, each with other readings.
 std::string Blocks(int count) {
