@@ -1,11 +1,11 @@
 // Start-up of the Qt program beside the least Qt Widgets window of the same build
 // (kelvane-bench-minimal_window: a menu bar, a tool bar, a 480 x 572 image), offscreen and
 // under Xvfb, both on a 1280 x 800 screen where Kelvane's picture is at 2x, the minimal
-// window's size: the time from starting each process to the first paint of its picture,
-// and its resident memory once it has idled for a second. The picture sizes both programs
-// tell are printed with the figures. Prints Kelvane's figures as ratios to
-// the minimal window's (goals: both within 1.1) and to the absolute goals (first paint under
-// 200 ms, under 60 MB resident).
+// window's size: the time from starting each process to the first paint of its picture
+// (the median of the starts), and its resident memory once it has idled for a second. The
+// picture sizes both programs tell are printed with the figures. Prints Kelvane's figures
+// as ratios to the minimal window's (goals: both within 1.1) and to the absolute goals
+// (first paint under 200 ms, under 60 MB resident).
 //
 //   ProcessStartup: both programs started in turn, rounds of one each, so that a change in
 //     the machine's load falls on both alike.
@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "qt_window_bench.h"
 
@@ -74,6 +76,12 @@ std::optional<Startup> StartOnce(const QString& program, const QProcessEnvironme
   return result;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void ProcessStartup(benchmark::State& state) {
   test::TempDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -84,6 +92,8 @@ void ProcessStartup(benchmark::State& state) {
   environment.remove(QStringLiteral("KELVANE_BENCH_PLATFORM_RUN"));
   Startup kelvane;
   Startup minimal;
+  std::vector<double> kelvanePaints;
+  std::vector<double> minimalPaints;
   for (auto _ : state) {
     const auto ours = StartOnce(KELVANE_BIN_DIR "/kelvane", environment, home);
     const auto least = StartOnce(KELVANE_BIN_DIR "/kelvane-bench-minimal_window", environment, home);
@@ -92,17 +102,20 @@ void ProcessStartup(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(ours->firstPaintMs / 1000.0);
-    kelvane.firstPaintMs += ours->firstPaintMs;
+    kelvanePaints.push_back(ours->firstPaintMs);
     kelvane.residentMb += ours->residentMb;
-    minimal.firstPaintMs += least->firstPaintMs;
+    minimalPaints.push_back(least->firstPaintMs);
     minimal.residentMb += least->residentMb;
     kelvane.picture = ours->picture;
     minimal.picture = least->picture;
   }
   const double n = static_cast<double>(state.iterations());
+  // Medians: one start slowed by the machine's other work would move a mean far.
+  kelvane.firstPaintMs = Median(kelvanePaints);
+  minimal.firstPaintMs = Median(minimalPaints);
   const double paintRatio = kelvane.firstPaintMs / minimal.firstPaintMs;
   const double memoryRatio = kelvane.residentMb / minimal.residentMb;
-  state.counters["first_paint_ms"] = kelvane.firstPaintMs / n;
+  state.counters["first_paint_ms"] = kelvane.firstPaintMs;
   state.counters["resident_MB"] = kelvane.residentMb / n;
   state.counters["first_paint_vs_minimal"] = paintRatio;
   state.counters["resident_vs_minimal"] = memoryRatio;
@@ -111,10 +124,10 @@ void ProcessStartup(benchmark::State& state) {
               bench::PlatformName().c_str(), screen.width(), screen.height(), qPrintable(kelvane.picture),
               qPrintable(minimal.picture));
   std::printf(
-      "%-10s start to first paint: kelvane %.1f ms, minimal Qt window %.1f ms: %.2f x (goal %.1f; %.2f x the "
-      "200 ms goal)\n",
-      bench::PlatformName().c_str(), kelvane.firstPaintMs / n, minimal.firstPaintMs / n, paintRatio, kRatioGoal,
-      kelvane.firstPaintMs / n / kFirstPaintGoalMs);
+      "%-10s start to first paint, median of %zu starts: kelvane %.1f ms, minimal Qt window %.1f ms: %.2f x (goal "
+      "%.1f; %.2f x the 200 ms goal)\n",
+      bench::PlatformName().c_str(), kelvanePaints.size(), kelvane.firstPaintMs, minimal.firstPaintMs, paintRatio,
+      kRatioGoal, kelvane.firstPaintMs / kFirstPaintGoalMs);
   std::printf(
       "%-10s idle resident memory: kelvane %.1f MB, minimal Qt window %.1f MB: %.2f x (goal %.1f; %.2f x the "
       "60 MB goal)\n",
