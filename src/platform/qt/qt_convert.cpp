@@ -1,5 +1,7 @@
 #include "platform/qt/qt_convert.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmap>
 #include <QStringDecoder>
 
@@ -29,9 +31,17 @@ QIcon LoadIconResource(int id) {
   const auto& files = res::EmbeddedFiles();
   const auto it = files.find(res::kIconKeyBase + id);
   if (it == files.end()) return {};
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(it->second.data, static_cast<uint>(it->second.size), "PNG")) return {};
-  return QIcon(pixmap);
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(it->second.data), static_cast<qsizetype>(it->second.size));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  // Our icons are PNG: a reader left to guess asks every image format plugin installed,
+  // loading each, which is most of the program's first image decode.
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage image = reader.read();
+  if (image.isNull()) return {};
+  return QIcon(QPixmap::fromImage(image));
 }
 
 }  // namespace platform
