@@ -137,6 +137,7 @@ std::string AllCellsBlock(int index) {
 
 std::vector<std::string> Blocks(int stream, int count) {
   std::vector<std::string> blocks;
+  blocks.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) blocks.push_back(stream == 0 ? FewCellsBlock(i) : AllCellsBlock(i));
   return blocks;
 }
@@ -236,7 +237,7 @@ BENCHMARK(BM_BlockCpu)
 
 std::string FindGpsd() {
   for (const char* dir : {"/usr/sbin", "/usr/local/sbin", "/usr/bin", "/usr/local/bin"}) {
-    const std::string path = std::string(dir) + "/gpsd";
+    std::string path = std::string(dir) + "/gpsd";
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return {};
@@ -287,10 +288,18 @@ void WaitOnly(const std::string& devicePath, const std::atomic<bool>& stop, std:
   close(fd);
 }
 
+// The program's CPU over gpsd's that each rate is to stay under.
+struct GpsdGoal {
+  int baudRate;
+  double ratio;
+};
+constexpr GpsdGoal kGpsdGoals[] = {{19200, 0.25}, {115200, 0.5}};
+
 // The goal's note for a ratio that misses it; empty where it is met or none is set.
-const char* GpsdGoalNote(int baudRate, double ratio) {
-  if (baudRate == 19200 && ratio >= 0.25) return " (goal: under 0.25)";
-  if (baudRate == 115200 && ratio >= 0.5) return " (goal: under 0.5)";
+std::string GpsdGoalNote(int baudRate, double ratio) {
+  for (const GpsdGoal& goal : kGpsdGoals) {
+    if (goal.baudRate == baudRate && ratio >= goal.ratio) return platform::FormatC(" (goal: under %.2g)", goal.ratio);
+  }
   return "";
 }
 
@@ -368,7 +377,7 @@ void BM_VersusGpsd(benchmark::State& state) {
         "%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
         "Kelvane / gpsd = %.2f%s; a thread that only waits as the reader does: %.3f %%, %.2f x gpsd\n",
         baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks, 100.0 * gpsdCpu / wall,
-        ratio, GpsdGoalNote(baudRate, ratio), 100.0 * waitOnlyCpu / wall, gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0);
+        ratio, GpsdGoalNote(baudRate, ratio).c_str(), 100.0 * waitOnlyCpu / wall, gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0);
   }
   gpsdProcess.Signal(SIGTERM);
   gpsdProcess.Wait(std::chrono::seconds(5));

@@ -24,6 +24,7 @@
 
 #include "../tools/boxsim/rhythm.h"
 #include "app/kelvane_app.h"
+#include "bench_seconds.h"
 #include "platform/qt/desktop_platform.h"
 #include "platform/qt/screen_widget.h"
 #include "support/child_process.h"
@@ -32,12 +33,6 @@
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
-
-// How long a benchmark streams: KELVANE_BENCH_SECONDS, or 30 s.
-inline double BenchSeconds() {
-  const char* text = std::getenv("KELVANE_BENCH_SECONDS");
-  return text != nullptr && std::atof(text) > 0 ? std::atof(text) : 30.0;
-}
 
 // A sender's rhythm at a line rate, as kelvane-boxsim's --rhythm and --send-baud give it.
 struct RhythmCase {

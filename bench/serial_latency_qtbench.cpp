@@ -7,6 +7,7 @@
 // KELVANE_BENCH_SECONDS sets how long each streams (30 s).
 #include <cstdio>
 
+#include "percentile.h"
 #include "qt_window_bench.h"
 #include "serial/reader_thread.h"
 #include "support/nmea.h"
@@ -30,12 +31,6 @@ std::string Blocks(int count) {
     stream += block;
   }
   return stream;
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[index];
 }
 
 void BlockToPaint(benchmark::State& state, const bench::RhythmCase& rhythm) {
@@ -68,9 +63,9 @@ void BlockToPaint(benchmark::State& state, const bench::RhythmCase& rhythm) {
       state.SkipWithError("blocks went missing");
       return;
     }
-    const double median = Percentile(latencies, 0.5);
-    const double p99 = Percentile(latencies, 0.99);
-    const double worst = Percentile(latencies, 1.0);
+    const double median = bench::Percentile(latencies, 0.5);
+    const double p99 = bench::Percentile(latencies, 0.99);
+    const double worst = bench::Percentile(latencies, 1.0);
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     state.counters["max_ms"] = worst;

@@ -16,10 +16,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "percentile.h"
 #include "qt_window_bench.h"
 
 namespace {
@@ -65,7 +65,7 @@ std::optional<Startup> StartOnce(const QString& program, const QProcessEnvironme
     process.waitForReadyRead(5);
     output += process.readAllStandardError();
   }
-  const double elapsed = timer.nsecsElapsed() / 1e6;
+  const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   std::optional<Startup> result;
   if (output.contains("first paint")) {
     QThread::msleep(1000);
@@ -74,12 +74,6 @@ std::optional<Startup> StartOnce(const QString& program, const QProcessEnvironme
   process.terminate();
   if (!process.waitForFinished(5000)) process.kill(), process.waitForFinished(5000);
   return result;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void ProcessStartup(benchmark::State& state) {
@@ -111,8 +105,8 @@ void ProcessStartup(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   // Medians: one start slowed by the machine's other work would move a mean far.
-  kelvane.firstPaintMs = Median(kelvanePaints);
-  minimal.firstPaintMs = Median(minimalPaints);
+  kelvane.firstPaintMs = bench::Percentile(kelvanePaints, 0.5);
+  minimal.firstPaintMs = bench::Percentile(minimalPaints, 0.5);
   const double paintRatio = kelvane.firstPaintMs / minimal.firstPaintMs;
   const double memoryRatio = kelvane.residentMb / minimal.residentMb;
   state.counters["first_paint_ms"] = kelvane.firstPaintMs;
@@ -152,7 +146,7 @@ void WarmWindowConstruction(benchmark::State& state) {
     }
     // The window is shown once the UI thread takes its events.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    totalMs += timer.nsecsElapsed() / 1e6;
+    totalMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     app.DestroyMainWindow();
     QApplication::processEvents();
