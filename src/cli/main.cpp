@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   }
 
   platform::ConsoleLoop loop;
-  platform::ConsoleAnswers answers(options.answers, options.always, isatty(STDIN_FILENO) ? stdin : nullptr);
+  platform::ConsoleAnswers answers(options.answers, options.always, isatty(STDIN_FILENO) ? stdin : nullptr,
+                                   std::chrono::milliseconds(options.answerAfterMs.value_or(0)));
   platform::ConsoleMessages messages(answers, stderr);
   platform::SettingsFile settings;
   platform::PosixSerialPorts ports;

@@ -41,6 +41,9 @@ const char kUsage[] =
     "  --answers LIST       save, flash: the answers in order, e.g. yes,no,yes; --yes or\n"
     "                       --no answers those after them. Without answers the questions\n"
     "                       are asked on the terminal; with no terminal the command refuses.\n"
+    "  --answer-after MS    save, flash: give each of those answers MS ms after its\n"
+    "                       question, as a person would (kelvane-boxsim needs it: it cannot\n"
+    "                       see the break the debugger link holds while it asks)\n"
     "  --help               print this usage and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -105,7 +108,7 @@ struct OptionSpec {
   const char* name;
   bool takesValue;
   std::vector<Command> commands;  // goes with these (an initializer_list here would dangle)
-  const char* valueHelp;  // what a good value is, for the message
+  const char* valueHelp;          // what a good value is, for the message
   Setter set;
 };
 
@@ -165,6 +168,8 @@ const std::vector<OptionSpec>& OptionSpecs() {
          o.always = false;
          return true;
        }},
+      {"--answer-after", true, kQuestionCommands, "whole milliseconds from 0",
+       SetNumber<long>(&Options::answerAfterMs, 0)},
       {"--answers", true, kQuestionCommands, "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);
@@ -233,7 +238,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const auto found = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
-                                   [&name](const OptionSpec& s) { return name == s.name; });
+                                    [&name](const OptionSpec& s) { return name == s.name; });
     if (found == OptionSpecs().end()) return fail("unknown option '" + name + "'");
     if (std::find(found->commands.begin(), found->commands.end(), options.command) == found->commands.end()) {
       return fail(name + " does not go with " + CommandName(options.command));

@@ -147,6 +147,8 @@ FlashLoad::Outcome FlashLoad::PrepareDebugger(const std::string&) {
   port_.WaitForOutput(0, platform::SerialDevice::Clock::now() + kDrainBeforeLink);
   if (!link_.OcdPrepareFlash()) {
     prompts_.Fail(kFlashInitMessage);
+    // The G sentence that follows goes out at the line's own rate, where the box reads it.
+    link_.OcdRestoreBaud();
     CloseImage();
     return LoadEnd::SendG;
   }

@@ -16,8 +16,10 @@ namespace {
 constexpr platform::SerialTimeouts kLinkTimeouts{1ms, 100ms, 1ms, 100ms};
 // Emptying the queues before the question: what the line still holds at the old rate.
 constexpr auto kQueueBound = 1s;
+// How long the line must stay quiet, in characters at its own rate, before the break.
+constexpr long kQuietCharacters = 3;
 // However fast the question is answered, the break lasts long enough for the debugger to
-// see it and for the box to leave the line, whose last bytes are then emptied away.
+// see it.
 constexpr auto kMinimumBreak = 20ms;
 // The chip's mass erase takes well under a second; a status that has not come back to
 // idle within this is an erase that will not end.
@@ -164,26 +166,32 @@ LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder orde
   port_->WaitForOutput(0, Clock::now() + kQueueBound);
   EmptyReceiveQueue();
 
+  // From here on nothing is emptied: the port's own receiver reads the held break as one
+  // 0x00, which is the first of the sync's two bytes.
   port_->SetBreak(true);
   const auto breakEnds = Clock::now() + kMinimumBreak;
   const bool yes = prompts_.Ask(question, AskButtons::YesNo);
   std::this_thread::sleep_until(breakEnds);
   port_->SetBreak(false);
-  if (yes) {
-    // What came while the question was up (the last of the box's sentences before it left
-    // the line to the debugger) would shift every answer.
-    EmptyReceiveQueue();
-    return LinkAnswer::Yes;
-  }
+  if (yes) return LinkAnswer::Yes;
   if (!OcdRestoreBaud()) prompts_.Fail(kConfigureMessage);
   return LinkAnswer::No;
 }
 
+// Empties the queue until the line has been quiet for a few characters at its own rate: a
+// byte the box was still sending as the rate changed arrives after the first emptying.
 void OcdLink::EmptyReceiveQueue() {
   const auto until = Clock::now() + kQueueBound;
+  const auto quiet = std::chrono::microseconds(kQuietCharacters * 10 * 1'000'000L / std::max(lineBaudRate_, 1));
   std::uint8_t scrap[64];
-  for (int queued = port_->QueuedIn(); queued > 0 && Clock::now() < until; queued = port_->QueuedIn()) {
-    port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
+  while (Clock::now() < until) {
+    const int queued = port_->QueuedIn();
+    if (queued > 0) {
+      port_->Read(scrap, std::min(sizeof scrap, static_cast<std::size_t>(queued)));
+    } else if (queued < 0 || port_->WaitForInput(1, std::min(until, Clock::now() + quiet)) !=
+                                 platform::SerialDevice::WaitResult::Ready) {
+      return;
+    }
   }
 }
 

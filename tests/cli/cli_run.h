@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answer_pause.h"
 #include "support/child_process.h"
 #include "support/flash_box.h"
 #include "support/temp_dir.h"
@@ -38,6 +39,9 @@ class CliRunner {
   std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {kCli};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // The answers given on the command line come as a person's would.
+    const bool asks = !arguments.empty() && (arguments[0] == "save" || arguments[0] == "flash");
+    if (asks) argv.insert(argv.end(), {"--answer-after", std::to_string(kAnswerPause.count())});
     return std::make_unique<ChildProcess>(argv, std::vector<std::string>{"XDG_CONFIG_HOME=" + config.path().string()},
                                           dir.path(), errorPath());
   }

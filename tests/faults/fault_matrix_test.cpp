@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,10 @@ struct Row {
   // at least `at`.
   std::optional<int> dumpRecords = std::nullopt;
   Image image = Image::None;
+  // The fault kelvane-boxsim's debugger makes, as its event log names it: the exchange it
+  // lands on, counted from the sync, and the bytes of that exchange's command (the start of
+  // them). Empty: it makes none.
+  std::string debuggerFault = {};
 };
 
 const std::string kTxt = "Status: File type: .txt";
@@ -118,19 +123,31 @@ std::vector<std::string> ShortAt(long exchange) {
   return {"--unpaced", "--ocd-short-at", std::to_string(exchange)};
 }
 
-// SAVE against a debugger one byte short at exchange `exchange`: the dump keeps `records`.
-Row SaveShortAt(const char* name, long exchange, std::vector<std::string> messages, int records) {
+std::string ShortFault(long exchange, const std::string& command) {
+  return "exchange " + std::to_string(exchange) + " answered one byte short: " + command;
+}
+
+// SAVE against a debugger one byte short at exchange `exchange`, whose command starts with
+// `command`: the dump keeps `records`.
+Row SaveShortAt(const char* name, long exchange, const std::string& command, std::vector<std::string> messages,
+                int records) {
   return {.name = name,
           .box = ShortAt(exchange),
           .work = Work::Save,
           .messages = std::move(messages),
-          .dumpRecords = records};
+          .dumpRecords = records,
+          .debuggerFault = ShortFault(exchange, command)};
 }
 // FLASH of the debugger image against a debugger one byte short at exchange `exchange`.
-Row FlashShortAt(const char* name, long exchange, std::vector<std::string> messages) {
+Row FlashShortAt(const char* name, long exchange, const std::string& command, std::vector<std::string> messages) {
   std::vector<std::string> box = ShortAt(exchange);
   box.insert(box.end(), {"--erase-ms", "0"});
-  return {.name = name, .box = box, .work = Work::Flash, .messages = std::move(messages), .image = Image::Debugger};
+  return {.name = name,
+          .box = box,
+          .work = Work::Flash,
+          .messages = std::move(messages),
+          .image = Image::Debugger,
+          .debuggerFault = ShortFault(exchange, command)};
 }
 // FLASH through the box's loader; a box that hangs up leaves the line lost.
 Row LoaderRow(const char* name, std::vector<std::string> box, Image image, std::vector<std::string> messages) {
@@ -195,24 +212,28 @@ const Row kRows[] = {
      .box = {"--unpaced", "--ocd-bad-status"},
      .work = Work::Save,
      .messages = {kHex, kAsk, "Error: Error Reading OCD Status - check FLASH cable"},
-     .dumpRecords = 0},
-    SaveShortAt("ShortAtSync", 1, kNoEntry, 0),
-    SaveShortAt("ShortAtControlRead", 2, kNoEntry, 0),
-    SaveShortAt("ShortAtControlReadAgain", 3, kNoEntry, 0),
-    SaveShortAt("ShortAtEnterDebugMode", 4, kNoEntry, 0),
-    SaveShortAt("ShortAtStatusCheck", 5, kNoEntry, 0),
-    SaveShortAt("ShortAtChipReset", 6, kNoEntry, 0),
-    SaveShortAt("ShortAtControlAfterReset", 7, kNoEntry, 0),
-    SaveShortAt("ShortAtRevision", 8, kNoEntry, 0),
-    SaveShortAt("ShortAtFirstBlock", kDebugEntry + 1, SaveStartThen({kReadingBlock}), 0),
-    SaveShortAt("ShortAtLastBlock", kDebugEntry + kWholeDump, SaveStartThen({kReadingBlock}), kWholeDump - 1),
+     .dumpRecords = 0,
+     .debuggerFault = "exchange 5 answered a wrong status: 05"},
+    SaveShortAt("ShortAtSync", 1, "80", kNoEntry, 0),
+    SaveShortAt("ShortAtControlRead", 2, "05", kNoEntry, 0),
+    SaveShortAt("ShortAtControlReadAgain", 3, "05", kNoEntry, 0),
+    SaveShortAt("ShortAtEnterDebugMode", 4, "04 80", kNoEntry, 0),
+    SaveShortAt("ShortAtStatusCheck", 5, "05", kNoEntry, 0),
+    SaveShortAt("ShortAtChipReset", 6, "04 81", kNoEntry, 0),
+    SaveShortAt("ShortAtControlAfterReset", 7, "05", kNoEntry, 0),
+    SaveShortAt("ShortAtRevision", 8, "00", kNoEntry, 0),
+    SaveShortAt("ShortAtFirstBlock", kDebugEntry + 1, "0B 00 00 00 10", SaveStartThen({kReadingBlock}), 0),
+    SaveShortAt("ShortAtLastBlock", kDebugEntry + kWholeDump, "0B FF F0 00 10", SaveStartThen({kReadingBlock}),
+                kWholeDump - 1),
     // The lock's outcome is not looked at: its answer's missing byte is missed by no one.
-    SaveShortAt("ShortAtLockAfterSave", kDebugEntry + kWholeDump + 1, SaveStartThen({kCrc, kVerdict}), kWholeDump),
-    SaveShortAt("ShortAtCrcAfterSave", kDebugEntry + kWholeDump + 2, SaveStartThen({kReadingCrc}), kWholeDump),
-    SaveShortAt("ShortAtControlReadAfterSave", kDebugEntry + kWholeDump + 3,
+    SaveShortAt("ShortAtLockAfterSave", kDebugEntry + kWholeDump + 1, "08 0F F8 01 00", SaveStartThen({kCrc, kVerdict}),
+                kWholeDump),
+    SaveShortAt("ShortAtCrcAfterSave", kDebugEntry + kWholeDump + 2, "0E", SaveStartThen({kReadingCrc}), kWholeDump),
+    SaveShortAt("ShortAtControlReadAfterSave", kDebugEntry + kWholeDump + 3, "05",
                 SaveStartThen({kCrc, kVerdict, kReadingData}), kWholeDump),
     // Leaving debug mode reads back one byte of its two-byte echo: one short still brings it.
-    SaveShortAt("ShortAtLeaveAfterSave", kDebugEntry + kWholeDump + 4, SaveStartThen({kCrc, kVerdict}), kWholeDump),
+    SaveShortAt("ShortAtLeaveAfterSave", kDebugEntry + kWholeDump + 4, "04 00", SaveStartThen({kCrc, kVerdict}),
+                kWholeDump),
     // The disk fills up.
     {.name = "FullDiskWhileRecording",
      .work = Work::Record,
@@ -252,26 +273,35 @@ const Row kRows[] = {
      .work = Work::Flash,
      .messages = Append(kDebuggerStart, {kEraseWait, kInit}),
      .image = Image::Debugger},
-    FlashShortAt("FlashShortAtSync", 1, {kSure, kAbout, kEraseAsk, kReadingData, kInit}),
-    FlashShortAt("FlashShortAtControllerSetUp", kDebugEntry + 1, Append(kDebuggerStart, {kController, kInit})),
-    FlashShortAt("FlashShortAtLock", kDebugEntry + 2, Append(kDebuggerStart, {kController, kInit})),
-    FlashShortAt("FlashShortAtFirstUnlock", kDebugEntry + 3, Append(kDebuggerStart, {kController, kInit})),
-    FlashShortAt("FlashShortAtSecondUnlock", kDebugEntry + 4, Append(kDebuggerStart, {kController, kInit})),
-    FlashShortAt("FlashShortAtMassErase", kDebugEntry + 5, Append(kDebuggerStart, {kController, kInit})),
-    FlashShortAt("FlashShortAtErasePoll", kDebugEntry + 6, Append(kDebuggerStart, {kEraseWait, kInit})),
-    FlashShortAt("FlashShortAtControllerSetUpAgain", kDebugEntry + 7, Append(kDebuggerErased, {kController, kInit})),
-    FlashShortAt("FlashShortAtLockAgain", kDebugEntry + 8, Append(kDebuggerErased, {kController, kInit})),
-    FlashShortAt("FlashShortAtFirstUnlockAgain", kDebugEntry + 9, Append(kDebuggerErased, {kController, kInit})),
-    FlashShortAt("FlashShortAtSecondUnlockAgain", kDebugEntry + 10, Append(kDebuggerErased, {kController, kInit})),
-    FlashShortAt("FlashShortAtFirstWrite", kBeforeFirstWrite + 1, Append(kDebuggerErased, {kWritingData})),
-    FlashShortAt("FlashShortAtLastWrite", kBeforeFirstWrite + kDebuggerRecords,
+    FlashShortAt("FlashShortAtSync", 1, "80", {kSure, kAbout, kEraseAsk, kReadingData, kInit}),
+    FlashShortAt("FlashShortAtControllerSetUp", kDebugEntry + 1, "08 0F F8 04 00 00 48 00",
+                 Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtLock", kDebugEntry + 2, "08 0F F8 01 00", Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstUnlock", kDebugEntry + 3, "08 0F F8 01 73",
+                 Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtSecondUnlock", kDebugEntry + 4, "08 0F F8 01 8C",
+                 Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtMassErase", kDebugEntry + 5, "08 0F F8 01 63",
+                 Append(kDebuggerStart, {kController, kInit})),
+    FlashShortAt("FlashShortAtErasePoll", kDebugEntry + 6, "09 0F F8 01", Append(kDebuggerStart, {kEraseWait, kInit})),
+    FlashShortAt("FlashShortAtControllerSetUpAgain", kDebugEntry + 7, "08 0F F8 04 00 00 48 00",
+                 Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtLockAgain", kDebugEntry + 8, "08 0F F8 01 00",
+                 Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstUnlockAgain", kDebugEntry + 9, "08 0F F8 01 73",
+                 Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtSecondUnlockAgain", kDebugEntry + 10, "08 0F F8 01 8C",
+                 Append(kDebuggerErased, {kController, kInit})),
+    FlashShortAt("FlashShortAtFirstWrite", kBeforeFirstWrite + 1, "0A 20 00 00 10",
                  Append(kDebuggerErased, {kWritingData})),
-    FlashShortAt("FlashShortAtLockAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 1,
+    FlashShortAt("FlashShortAtLastWrite", kBeforeFirstWrite + kDebuggerRecords, "0A 20 30 00 10",
+                 Append(kDebuggerErased, {kWritingData})),
+    FlashShortAt("FlashShortAtLockAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 1, "08 0F F8 01 00",
                  Append(kDebuggerErased, {kWritingData, kLoadedAll})),
-    FlashShortAt("FlashShortAtCrcAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 2,
+    FlashShortAt("FlashShortAtCrcAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 2, "0E",
                  Append(kDebuggerErased, {"Error: Error getting CRC - check FLASH cable", kLoadedAll})),
     // Leaving debug mode is not looked at.
-    FlashShortAt("FlashShortAtLeaveAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 3,
+    FlashShortAt("FlashShortAtLeaveAfterFlash", kBeforeFirstWrite + kDebuggerRecords + 3, "04 00",
                  Append(kDebuggerErased, {kCrc, kLoadVerified, kLoadedAll})),
 };
 
@@ -421,6 +451,21 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
     }
   }
 
+  // The fault landed on the exchange the row names, and no other was made.
+  void ExpectDebuggerFaultOf(const Row& row) const {
+    std::vector<std::string> faults;
+    std::istringstream events(box->Events());
+    for (std::string line; std::getline(events, line);) {
+      if (line.starts_with("exchange ")) faults.push_back(line);
+    }
+    if (row.debuggerFault.empty()) {
+      EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+      return;
+    }
+    ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
+    EXPECT_TRUE(faults[0].starts_with(row.debuggerFault)) << faults[0] << "\nnot " << row.debuggerFault;
+  }
+
   std::unique_ptr<test::FlashBox> box;
   bool saving = false;
   bool struck = false;
@@ -482,6 +527,7 @@ TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
     }
   }
   if (row.work == Work::Save) ExpectDumpOf(row);
+  ExpectDebuggerFaultOf(row);
 
   // The port is usable again: CONNECT closes what is still open, the next one opens it.
   if (row.fault == Fault::Unplug) {

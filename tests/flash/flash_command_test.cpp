@@ -357,6 +357,21 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
   }
 }
 
+// The box reads the G sentence only at its own rate: after a debugger link that failed, the
+// line goes back to it first.
+TEST_F(FlashCommandTest, AfterAFailedDebuggerLinkTheGSentenceGoesOutAtTheLinesRate) {
+  test::FlashBox box({"--ocd-silent"});
+  ConnectTo(box);
+  Flash("[QRVFLASH]\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+  EXPECT_EQ(Texts().back(), "Error: Error in FLASH init");
+  Close();
+  ASSERT_TRUE(box.process->Stop());
+  const std::string events = box.Events();
+  const std::size_t link = events.find("line at 57600 baud\n");
+  ASSERT_NE(link, std::string::npos) << events;
+  EXPECT_EQ(events.substr(link), "line at 57600 baud\nline at 9600 baud\ncommand G at 9600 baud\n");
+}
+
 // The edge cases that catch real faults, each a whole load that ends normally.
 TEST_F(FlashCommandTest, EdgeCasesOfTheImageKinds) {
   const MessageResult yes = MessageResult::Yes, ok = MessageResult::Ok;

@@ -30,6 +30,7 @@ class OcdLinkTest : public ::testing::Test {
   OcdLinkTest() {
     ports.beforeOperation = [this](const std::string& operation) {
       if (operation == "Configure" || operation == "SetTimeouts" || operation == "SetBreak") calls.push_back(operation);
+      if (operation == "SetBreak" && (breakHeld = !breakHeld) && breakReadsZero) QueueBreakZero();
     };
     port = ports.Open(peer.devicePath());
     port->Configure(9600);
@@ -50,6 +51,12 @@ class OcdLinkTest : public ::testing::Test {
     });
   }
   void Finish() { far.join(); }
+  // As a UART on a single wire does: its own receiver reads the held break as one 0x00,
+  // queued before the program can look.
+  void QueueBreakZero() {
+    peer.Send(std::string(1, '\0'));
+    port->WaitForInput(1, Clock::now() + 1s);
+  }
   speed_t LineSpeed() const {
     const termios settings = peer.Settings();
     return cfgetospeed(&settings);
@@ -62,6 +69,8 @@ class OcdLinkTest : public ::testing::Test {
   std::vector<std::string> calls;
   std::vector<std::string> heard;
   std::thread far;
+  bool breakReadsZero = false;
+  bool breakHeld = false;  // SetBreak calls alternate: on, then off
 };
 
 class OpenedLinkTest : public OcdLinkTest {
@@ -155,8 +164,9 @@ TEST_F(OcdLinkTest, EachCommandSetsUpTheLineInItsOwnOrder) {
   }
 }
 
-// Bytes left on the line from before would be taken for the first answer.
-TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
+// Bytes left on the line from before would be taken for the first answer; what comes once
+// the line is held in break is the debugger's and stays.
+TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueueOnlyBeforeTheBreak) {
   ASSERT_TRUE(peer.Send(std::string(100, '$')));
   std::this_thread::sleep_for(50ms);
   ASSERT_GT(port->QueuedIn(), 0);
@@ -165,13 +175,26 @@ TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
   int queuedAtQuestion = -1;
   prompts.onPrompt = [&](const std::string&) {
     queuedAtQuestion = port->QueuedIn();
-    // The box's last sentence, still coming while the question is up.
-    peer.Send("$SDDBT,");
-    std::this_thread::sleep_for(50ms);
+    peer.Send("\x80\x01");
+    port->WaitForInput(2, Clock::now() + 1s);
   };
   EXPECT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
   EXPECT_EQ(queuedAtQuestion, 0);
-  EXPECT_EQ(port->QueuedIn(), 0);
+  EXPECT_EQ(port->QueuedIn(), 2);
+}
+
+// The break's 0x00 and the echo of 0x80 are the sync's two bytes.
+TEST_F(OcdLinkTest, TheBreaksZeroIsTheFirstByteOfTheSync) {
+  breakReadsZero = true;
+  flash::OcdLink opening(port.get(), 9600, prompts);
+  prompts.answers = {true};
+  ASSERT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
+  Play({{"\x80", "\x80"}});
+  std::uint8_t sync[2] = {0x80};
+  EXPECT_EQ(opening.OcdExchange(sync, 1, 2), 0);
+  EXPECT_EQ(sync[0], 0x00);
+  EXPECT_EQ(sync[1], 0x80);
+  Finish();
 }
 
 TEST_F(OcdLinkTest, NoSendsNothingAndPutsTheBaudRateBack) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qt_frame.h"
+#include "support/answer_pause.h"
 #include "support/flash_box.h"
 #include "support/flash_images.h"
 
@@ -34,7 +35,7 @@ class UserAtTheWindow {
       seen_ = modal;
       upFor_.start();
     }
-    if (modal == nullptr || upFor_.elapsed() < 100) return;
+    if (modal == nullptr || upFor_.elapsed() < test::kAnswerPause.count()) return;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path_);
       QMetaObject::invokeMethod(dialog, "accept");

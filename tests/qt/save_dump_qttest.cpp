@@ -1,14 +1,17 @@
 // SAVE with a ".hex" name through the real window, offscreen, against kelvane-boxsim: the
 // file dialog and every message box answered as a user would.
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "qt_frame.h"
+#include "support/answer_pause.h"
 #include "support/flash_box.h"
 #include "support/flash_images.h"
 
@@ -20,8 +23,9 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-// Answers the modal dialogs as they come: the file dialog with `path`, every question
-// with Yes, every notice with OK; records each message box.
+// Answers the modal dialogs as a user does, after reading each for a moment: the file
+// dialog with `path`, every question with Yes, every notice with OK; records each message
+// box.
 class UserAtTheWindow {
  public:
   explicit UserAtTheWindow(QString path) : path_(std::move(path)) {
@@ -33,6 +37,11 @@ class UserAtTheWindow {
  private:
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal != seen_) {
+      seen_ = modal;
+      upFor_.start();
+    }
+    if (modal == nullptr || upFor_.elapsed() < test::kAnswerPause.count()) return;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path_);
       QMetaObject::invokeMethod(dialog, "accept");
@@ -44,6 +53,8 @@ class UserAtTheWindow {
   }
   QString path_;
   QTimer timer_;
+  QPointer<QWidget> seen_;
+  QElapsedTimer upFor_;
 };
 
 class SaveDumpWindowTest : public test::QtFrameTest {

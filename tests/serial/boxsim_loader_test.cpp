@@ -195,8 +195,8 @@ TEST_F(BoxsimLoaderTest, FaultOptionsSpoilTheirRecordOrCharacter) {
 TEST_F(BoxsimLoaderTest, TheDebuggerTakingTheChipEndsTheLoad) {
   Start({"--unpaced"});
   BeginLoad();
-  ASSERT_TRUE(wire->SetRate(57600));
-  EXPECT_EQ(wire->Exchange(test::Bytes({0x80}), 2), test::Bytes({0x00, 0x80}));
+  ASSERT_TRUE(wire->SwitchToBreak(57600).has_value());
+  EXPECT_EQ(wire->Exchange(test::Bytes({0x80}), 1), test::Bytes({0x80}));
   ASSERT_TRUE(wire->SetRate(kRate));
   EXPECT_NE(wire->ReadFor(500ms).find("$PQRVS,"), std::string::npos);
 }

@@ -36,15 +36,16 @@ const std::string kReadStatus = Bytes({0x09, 0x0F, 0xF8, 0x01});
 class BoxsimOcdTest : public ::testing::Test {
  protected:
   // The box with its memory in the file "flash.bin" (holding `image` unless empty), its
-  // line switched to the debugger's rate.
+  // line switched to the debugger's rate and its break's 0x00 read.
   void Start(std::vector<std::string> options, const std::string& image = PatternImage()) {
     ASSERT_NO_FATAL_FAILURE(StartStreaming(std::move(options), image));
-    ASSERT_TRUE(wire->SetRate(kDebugRate));
+    ASSERT_TRUE(wire->SwitchToBreak(kDebugRate).has_value());
   }
   // The same box with its line at 4800 baud, streaming.
   void StartStreaming(std::vector<std::string> options, const std::string& image = PatternImage()) {
     if (!image.empty()) test::WriteFile(imagePath(), image);
-    options.insert(options.end(), {"--flash-image", imagePath(), "--log", dir.File("received.bin")});
+    options.insert(options.end(), {"--flash-image", imagePath(), "--log", dir.File("received.bin"), "--event-log",
+                                   dir.File("events.log")});
     box = std::make_unique<test::BoxsimProcess>(test::kBoxsimProgram, options, dir.path());
     ASSERT_TRUE(box->started());
     wire = std::make_unique<BoxWire>(box->devicePath(), 4800);
@@ -52,7 +53,7 @@ class BoxsimOcdTest : public ::testing::Test {
   }
   // The exchanges of a debug entry, each checked.
   void EnterDebug() {
-    ASSERT_EQ(wire->Exchange(kSync, 2), Bytes({0x00, 0x80}));
+    ASSERT_EQ(wire->Exchange(kSync, 1), kSync);
     ASSERT_EQ(wire->Exchange(kEnterDebug, 2), kEnterDebug);
   }
   void Unlock() {
@@ -75,7 +76,7 @@ TEST_F(BoxsimOcdTest, EachCommandEchoesEveryByteBeforeItsReply) {
     std::string reply;  // after the echo
   };
   const Exchange exchanges[] = {
-      {kSync, ""},  // the break's byte comes first: see below
+      {kSync, ""},
       {Bytes({0x05}), Bytes({0x00})},
       {kEnterDebug, ""},
       {Bytes({0x05}), Bytes({0x80})},
@@ -95,7 +96,7 @@ TEST_F(BoxsimOcdTest, EachCommandEchoesEveryByteBeforeItsReply) {
   std::string sent;
   for (std::size_t i = 0; i < std::size(exchanges); ++i) {
     const Exchange& e = exchanges[i];
-    const std::string expected = (i == 0 ? std::string(1, '\0') : "") + e.written + e.reply;
+    const std::string expected = e.written + e.reply;
     EXPECT_EQ(wire->Exchange(e.written, expected.size()), expected) << i;
     sent += e.written;
   }
@@ -210,8 +211,8 @@ TEST_F(BoxsimOcdTest, BackAtTheNormalRateItStreamsItsSentencesAgain) {
   ASSERT_TRUE(wire->SetRate(19200));
   const std::string text = wire->ReadFor(500ms);
   EXPECT_NE(text.find("$PQRVS,"), std::string::npos) << text;
-  ASSERT_TRUE(wire->SetRate(kDebugRate));
-  EXPECT_EQ(wire->Exchange(kSync, 2), Bytes({0x00, 0x80})) << "a new session";
+  ASSERT_TRUE(wire->SwitchToBreak(kDebugRate).has_value()) << "a new break";
+  EXPECT_EQ(wire->Exchange(kSync, 1), kSync) << "a new session";
 }
 
 // The program sets the debugger's rate and writes its first command straight away, while
@@ -223,9 +224,8 @@ TEST_F(BoxsimOcdTest, AnswersACommandWrittenTheMomentTheLineCameToTheDebuggersRa
     std::string answer;  // the echo and the reply
   };
   const Case cases[] = {
-      {{}, kSync, Bytes({0x00, 0x80})},
-      {{"--unpaced"}, kSync, Bytes({0x00, 0x80})},
-      {{}, Bytes({0x00}), Bytes({0x00, 0x01, 0x02})},
+      {{}, kSync, kSync},
+      {{"--unpaced"}, kSync, kSync},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.command) + (c.options.empty() ? " paced" : " unpaced"));
@@ -240,6 +240,26 @@ TEST_F(BoxsimOcdTest, AnswersACommandWrittenTheMomentTheLineCameToTheDebuggersRa
   }
 }
 
+// CONNECT's G sentence, read by the box only once the line has changed to the debugger's
+// rate, was sent at the old rate: the box takes it as a command, and the debugger's
+// exchanges start at the sync after it.
+TEST_F(BoxsimOcdTest, BytesBeforeTheSyncWereSentAtTheOldRate) {
+  StartStreaming({"--unpaced", "--ocd-short-at", "2"});
+  ASSERT_NE(wire->ReadFor(100ms).find('$'), std::string::npos) << "streaming at 4800 baud";
+  ASSERT_TRUE(wire->SwitchRate(kDebugRate));
+  ASSERT_TRUE(wire->Write("$PQRVC,G"));
+  const std::optional<std::string> before = wire->SwitchToBreak(kDebugRate);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->find("PQRVC"), std::string::npos) << "no echo of the G sentence";
+  EXPECT_EQ(wire->Exchange(kSync, 1), kSync);
+  EXPECT_EQ(wire->Exchange(Bytes({0x05}), 2, 150ms), Bytes({0x05})) << "the second exchange from the sync";
+  ASSERT_TRUE(box->Stop());
+  const std::string events = test::ReadFile(dir.File("events.log"));
+  EXPECT_NE(events.find("line at 57600 baud\ncommand G at 4800 baud\nexchange 2 answered one byte short: 05\n"),
+            std::string::npos)
+      << events;
+}
+
 // Each fault: the exchange where it shows, and what comes back there.
 TEST_F(BoxsimOcdTest, FaultOptionsSpoilTheirExchangeOnly) {
   const std::string image = PatternImage();
@@ -252,18 +272,18 @@ TEST_F(BoxsimOcdTest, FaultOptionsSpoilTheirExchangeOnly) {
   const Fault faults[] = {
       {{"--ocd-silent"}, {{kSync, ""}, {Bytes({0x05}), ""}}},
       {{"--ocd-short-at", "3"},
-       {{kSync, Bytes({0x00, 0x80})},
+       {{kSync, kSync},
         {kEnterDebug, kEnterDebug},
         {Bytes({0x05}), Bytes({0x05})},
         {Bytes({0x05}), Bytes({0x05, 0x80})}}},
-      {{"--ocd-short-at", "1"}, {{kSync, Bytes({0x00})}, {Bytes({0x00}), Bytes({0x00, 0x01, 0x02})}}},
+      {{"--ocd-short-at", "1"}, {{kSync, ""}, {Bytes({0x00}), Bytes({0x00, 0x01, 0x02})}}},
       {{"--ocd-bad-status"},
-       {{kSync, Bytes({0x00, 0x80})},
+       {{kSync, kSync},
         {kEnterDebug, kEnterDebug},
         {Bytes({0x05}), Bytes({0xFA, 0x00})},
         {Bytes({0x05}), Bytes({0x05, 0x80})}}},
       {{"--ocd-corrupt-read", "14"},
-       {{kSync, Bytes({0x00, 0x80})},
+       {{kSync, kSync},
         {kEnterDebug, kEnterDebug},
         {ReadBlock(0x0010), ReadBlock(0x0010) + corrupt},
         {ReadBlock(0x0020), ReadBlock(0x0020) + image.substr(0x0020, 16)},

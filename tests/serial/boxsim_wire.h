@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/posix/posix_serial.h"
@@ -34,6 +35,22 @@ class BoxWire {
     if (!SwitchRate(baudRate)) return false;
     ReadFor(std::chrono::milliseconds(100));
     return true;
+  }
+  // The debugger's rate, as the program sets it before its break: what the box sent before
+  // is read away up to the break's 0x00, which kelvane-boxsim makes a set time after the
+  // switch (a pseudo-terminal carries no break). What came before it, or nothing when no
+  // 0x00 came within `timeout`.
+  std::optional<std::string> SwitchToBreak(int baudRate,
+                                           std::chrono::milliseconds timeout = std::chrono::milliseconds(1000)) {
+    if (!SwitchRate(baudRate)) return std::nullopt;
+    const auto until = Clock::now() + timeout;
+    std::string before;
+    while (Clock::now() < until) {
+      const std::string byte = Read(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+      if (byte == std::string(1, '\0')) return before;
+      before += byte;
+    }
+    return std::nullopt;
   }
   bool Write(const std::string& bytes) {
     return line_->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) == 0;

@@ -36,7 +36,7 @@ class FlashBox {
   // The box started with SampleProgramMemory() as its flash, logging what it receives.
   explicit FlashBox(const std::vector<std::string>& options = {}) : memory(SampleProgramMemory()) {
     std::ofstream(image(), std::ios::binary).write(reinterpret_cast<const char*>(memory.data()), 0x10000);
-    std::vector<std::string> all = {"--flash-image", image(), "--log", log()};
+    std::vector<std::string> all = {"--flash-image", image(), "--log", log(), "--event-log", eventLog()};
     all.insert(all.end(), options.begin(), options.end());
     process = std::make_unique<BoxsimProcess>(std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim", all, dir.path());
   }
@@ -46,6 +46,9 @@ class FlashBox {
   std::string image() const { return dir.File("flash.bin"); }
   std::string log() const { return dir.File("received.log"); }
   std::string Received() const { return ReadWholeFile(log()); }
+  // Its rate changes, command sentences and injected faults, a line each.
+  std::string eventLog() const { return dir.File("events.log"); }
+  std::string Events() const { return ReadWholeFile(eventLog()); }
 
   TempDir dir;
   std::vector<std::uint8_t> memory;

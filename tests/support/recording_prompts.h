@@ -5,15 +5,18 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flash/ocd_prompts.h"
+#include "support/answer_pause.h"
 
 namespace test {
 
 class RecordingPrompts final : public flash::Prompts {
  public:
-  // Answers for the next questions; a question with none left is answered No.
+  // Answers for the next questions, each kAnswerPause after its question; a question with
+  // none left is answered No.
   std::deque<bool> answers;
   // Called with each entry as it is recorded, while its prompt is up.
   std::function<void(const std::string& entry)> onPrompt;
@@ -24,6 +27,7 @@ class RecordingPrompts final : public flash::Prompts {
   bool Ask(const std::string& question, flash::AskButtons) override {
     Record("ask: " + question);
     if (answers.empty()) return false;
+    std::this_thread::sleep_for(kAnswerPause);
     const bool answer = answers.front();
     answers.pop_front();
     return answer;

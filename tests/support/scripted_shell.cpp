@@ -1,5 +1,9 @@
 #include "support/scripted_shell.h"
 
+#include <thread>
+
+#include "support/answer_pause.h"
+
 namespace test {
 namespace {
 
@@ -111,6 +115,7 @@ platform::MessageResult ScriptedShell::ShowMessage(const std::string& text, cons
   if (onMessageBox) onMessageBox(messages.back());
   if (buttons == platform::MessageButtons::Ok) return platform::MessageResult::Ok;
   if (!answers_.empty()) {
+    std::this_thread::sleep_for(kAnswerPause);
     const platform::MessageResult answer = answers_.front();
     answers_.pop_front();
     return answer;

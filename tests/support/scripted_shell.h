@@ -28,8 +28,8 @@ class ScriptedShell : public platform::Shell {
   ScriptedShell();
 
   // --- Script -----------------------------------------------------------------------
-  // Answers for the next questions (Yes/No, OK/Cancel), in order. A plain OK box is
-  // answered OK without using the script; a question with no scripted answer is
+  // Answers for the next questions (Yes/No, OK/Cancel), in order, each kAnswerPause after
+  // its question. A plain OK box is answered OK at once without using the script; a question with no scripted answer is
   // counted in unscriptedQuestions and answered No or Cancel.
   void AnswerQuestions(std::initializer_list<platform::MessageResult> answers);
   // Called with every message box as it is shown; lets a test act while it is open.

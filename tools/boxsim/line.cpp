@@ -34,19 +34,24 @@ std::unique_ptr<Line> Line::OpenPseudoTerminal(std::string& error) {
     if (master >= 0) close(master);
     return nullptr;
   }
-  // Held open by the box itself, the terminal side never hangs up between two openers, and
-  // its settings (the baud rate above all) stay readable from this side.
-  const int held = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (held < 0) {
+  // Set from this side (the two sides share their settings): raw from the start, with
+  // no echo of what the box sends before anyone opens the line. The terminal side is not
+  // held open here: the line hangs up when its opener closes it, so the box can tell that
+  // nobody listens.
+  termios tio{};
+  tcgetattr(master, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(master, TCSANOW, &tio);
+  // Opened and closed once, the line reads as hung up until the program opens it; a line
+  // that was never opened does not.
+  const int terminal = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (terminal < 0) {
     error = SystemError(name);
     close(master);
     return nullptr;
   }
-  termios tio{};
-  tcgetattr(held, &tio);
-  cfmakeraw(&tio);
-  tcsetattr(held, TCSANOW, &tio);
-  return std::unique_ptr<Line>(new Line(master, held, name));
+  close(terminal);
+  return std::unique_ptr<Line>(new Line(master, name));
 }
 
 std::unique_ptr<Line> Line::OpenDevice(const std::string& path, int baudRate, std::string& error) {
@@ -75,12 +80,16 @@ std::unique_ptr<Line> Line::OpenDevice(const std::string& path, int baudRate, st
     close(fd);
     return nullptr;
   }
-  return std::unique_ptr<Line>(new Line(fd, -1, path));
+  return std::unique_ptr<Line>(new Line(fd, path));
 }
 
 Line::~Line() {
   close(fd_);
-  if (heldTerminal_ >= 0) close(heldTerminal_);
+}
+
+bool Line::HasOpener() const {
+  pollfd line{fd_, 0, 0};
+  return poll(&line, 1, 0) >= 0 && (line.revents & POLLHUP) == 0;
 }
 
 int Line::BaudRate() const {

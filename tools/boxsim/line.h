@@ -22,8 +22,10 @@ class Line {
 
   // What the program under test opens.
   const std::string& path() const { return path_; }
-  // For poll: readable when bytes have arrived.
+  // For poll: readable when bytes have arrived; POLLHUP while nobody has the line open.
   int fd() const { return fd_; }
+  // Whether the program (or anyone) has the terminal side open; a serial device always is.
+  bool HasOpener() const;
   // The rate the line runs at now: for a pseudo-terminal, what its opener set. 0 when
   // the line is held in hang-up (B0) or the rate is not a standard one.
   int BaudRate() const;
@@ -37,10 +39,9 @@ class Line {
   std::size_t Receive(std::uint8_t* buffer, std::size_t size);
 
  private:
-  Line(int fd, int heldTerminal, std::string path) : fd_(fd), heldTerminal_(heldTerminal), path_(std::move(path)) {}
+  Line(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
   int fd_;
-  int heldTerminal_;  // the terminal side of a pseudo-terminal, held open, or -1
   std::string path_;
 };
 

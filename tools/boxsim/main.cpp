@@ -30,8 +30,17 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How often a box with nothing to send looks at its line's settings.
-constexpr auto kSettingsLook = std::chrono::milliseconds(100);
+// How often a box with nothing to send looks at its line's settings: a change to the
+// debugger's rate is seen this late at most.
+constexpr auto kSettingsLook = std::chrono::milliseconds(5);
+// How often a line that nobody has open is looked at again.
+constexpr auto kOpenerLook = std::chrono::milliseconds(50);
+// The program empties its receive queue after it has set 57600 baud, before the break:
+// measured, the switch to the end of that emptying takes under 10 ms at 2400 baud (it
+// waits for the line to stay quiet three characters); the break's 0x00 comes well after
+// it, also for a box that sees the switch kSettingsLook late on a loaded machine.
+constexpr long kDefaultBreakZeroMs = 60;
+constexpr timespec kOpenerLookSpec{0, std::chrono::nanoseconds(kOpenerLook).count()};
 
 struct Options {
   std::string link;
@@ -40,6 +49,8 @@ struct Options {
   int sendBaud = 0;
   long noisePercent = 0;
   std::string log;
+  std::string eventLog;
+  std::chrono::milliseconds breakZero{kDefaultBreakZeroMs};
   bool silent = false;
   std::optional<double> hangupAfter;
   std::uint32_t seed = 1;
@@ -68,6 +79,9 @@ const char kUsage[] =
     "  --noise PERCENT      each byte of the stream becomes a random one (0 to 255) with\n"
     "                       this chance: a noisy cable, or 100 for a line at the wrong rate\n"
     "  --log FILE           write every byte received to FILE\n"
+    "  --event-log FILE     write to FILE a line for each change of the line's rate, each\n"
+    "                       command sentence and each fault made on purpose, with the\n"
+    "                       debugger exchange it landed on\n"
     "  --silent             send nothing (a box that has gone quiet)\n"
     "  --hangup-after SECS  close the line after SECS seconds and end\n"
     "  --seed N             seed of the boat's small random movements\n"
@@ -77,9 +91,12 @@ const char kUsage[] =
     "                       give 0xFF and writes are lost\n"
     "  --erase-ms N         how long a mass erase reads busy (default 100)\n"
     "  --unpaced            debugger and loader answers at once, not at the line's byte rate\n"
+    "  --break-zero-ms N    N ms after the line comes to 57600 baud, the program's receiver\n"
+    "                       reads the break's 0x00 (default 60): a pseudo-terminal carries\n"
+    "                       no break, so the question must be answered later than that\n"
     "  --ocd-silent         the debugger answers nothing, not even the echo\n"
-    "  --ocd-short-at N     the debugger's N-th exchange since the line went to 57600 answers\n"
-    "                       one byte short\n"
+    "  --ocd-short-at N     the debugger's N-th exchange, counted from the sync after the\n"
+    "                       line went to 57600, answers one byte short\n"
     "  --ocd-bad-status     the control read after \"04 80\" echoes wrong and reads not 0x80\n"
     "  --ocd-endless-erase  a mass erase never ends\n"
     "  --ocd-corrupt-read ADDR  program-memory reads show the byte at hex ADDR inverted\n"
@@ -177,6 +194,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.device = argv[++i];
     } else if (arg == "--log" && hasValue) {
       options.log = argv[++i];
+    } else if (arg == "--event-log" && hasValue) {
+      options.eventLog = argv[++i];
+    } else if (arg == "--break-zero-ms" && hasValue && ParseWhole(argv[++i], 0, kMany, whole)) {
+      options.breakZero = std::chrono::milliseconds(whole);
     } else if (arg == "--baud" && hasValue && ParseNumber(argv[++i], number) && number > 0) {
       options.baud = static_cast<int>(number);
     } else if (arg == "--noise" && hasValue && ParseWhole(argv[++i], 0, 100, whole)) {
@@ -266,6 +287,12 @@ int Run(const Options& options) {
     std::fprintf(stderr, "kelvane-boxsim: %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 1;
   }
+  std::FILE* eventFile = nullptr;
+  if (!options.eventLog.empty() && (eventFile = std::fopen(options.eventLog.c_str(), "w")) == nullptr) {
+    std::fprintf(stderr, "kelvane-boxsim: %s: %s\n", options.eventLog.c_str(), std::strerror(errno));
+    return 1;
+  }
+  boxsim::EventLog events(eventFile);
   if (!options.link.empty() && !MakeLink(options.link, line->path())) return 1;
   std::unique_ptr<boxsim::SecondOpener> secondOpener;
   if (options.secondOpener && !(secondOpener = boxsim::SecondOpener::Start(line->path(), error))) {
@@ -279,10 +306,10 @@ int Run(const Options& options) {
   boxsim::BoatModel boat(options.seed);
   boxsim::NmeaStream stream(boat, state);
   boxsim::OnChipDebugger debugger(
-      memory, options.endlessErase ? std::nullopt : std::optional<Clock::duration>(options.eraseTime),
-      options.debugger);
+      memory, options.endlessErase ? std::nullopt : std::optional<Clock::duration>(options.eraseTime), options.debugger,
+      events);
   boxsim::BoxLoader loader(memory, options.loader);
-  boxsim::BoxProtocol protocol(state, log, debugger, loader);
+  boxsim::BoxProtocol protocol(state, log, events, debugger, loader, options.breakZero);
   // The stream leaves in its rhythm; the debugger's and the loader's answers at the line's pace.
   boxsim::Rhythm pacer;
   LineNoise noise(options.noisePercent, options.seed);
@@ -302,7 +329,7 @@ int Run(const Options& options) {
   // just before writing them.
   const auto followLine = [&](Clock::time_point now) {
     const int lineRate = line->BaudRate();
-    protocol.SetLineRate(lineRate);
+    protocol.SetLineRate(lineRate, now);
     const bool streaming = protocol.streaming();
     if (streaming != wasStreaming) {
       // Leaving the stream drops the sentence under way; coming back to it drops what the
@@ -323,10 +350,30 @@ int Run(const Options& options) {
     if (idle && !answers.empty()) pacer.Restart(pacer.rate(), Clock::now());
   };
   bool burstDue = options.burst > 0;
+  // What has arrived, given to the box; false when nothing had.
+  const auto takeArrived = [&] {
+    std::uint8_t buffer[512];
+    const std::size_t received = line->Receive(buffer, sizeof buffer);
+    const auto arrived = Clock::now();
+    followLine(arrived);
+    collect([&] { protocol.Receive(buffer, received, arrived, answers); });
+    return received > 0;
+  };
 
   while (true) {
     const auto now = Clock::now();
     if (hangup && now >= *hangup) break;
+    if (!line->HasOpener()) {
+      // Nobody listens: what the last opener wrote before it closed is still taken, nothing
+      // is sent, and the line is looked at again on a timer (a hung-up line is always
+      // ready for poll, so waiting on it would spin).
+      while (takeArrived()) {
+      }
+      pollfd signals[1] = {{signalPipe[0], POLLIN, 0}};
+      if (ppoll(signals, 1, &kOpenerLookSpec, nullptr) > 0) break;
+      pacer.Restart(pacer.rate(), Clock::now());
+      continue;
+    }
     followLine(now);
     collect([&] { protocol.Advance(now, answers); });
     if (protocol.hungUp()) break;
@@ -365,13 +412,7 @@ int Run(const Options& options) {
     const int ready = PollUntil(fds, wake);
     if (ready < 0 && errno != EINTR) break;
     if (fds[1].revents != 0) break;
-    if ((fds[0].revents & POLLIN) != 0) {
-      std::uint8_t buffer[512];
-      const std::size_t received = line->Receive(buffer, sizeof buffer);
-      const auto arrived = Clock::now();
-      followLine(arrived);
-      collect([&] { protocol.Receive(buffer, received, arrived, answers); });
-    }
+    if ((fds[0].revents & POLLIN) != 0) takeArrived();
   }
 
   line.reset();  // hangs up the line
@@ -380,6 +421,7 @@ int Run(const Options& options) {
     std::filesystem::remove(options.link, ignored);
   }
   if (log != nullptr) std::fclose(log);
+  if (eventFile != nullptr) std::fclose(eventFile);
   if (!options.flashImage.empty() && !memory.Save(options.flashImage, error)) {
     std::fprintf(stderr, "kelvane-boxsim: %s\n", error.c_str());
     return 1;

@@ -1,10 +1,13 @@
 #include "on_chip_debugger.h"
 
+#include <cstdio>
+
 namespace boxsim {
 namespace {
 
 using Bytes = OnChipDebugger::Bytes;
 
+constexpr std::uint8_t kSync = 0x80;
 constexpr std::uint8_t kRevision[] = {0x01, 0x02};
 constexpr std::uint8_t kReadControl = 0x05;
 constexpr std::uint8_t kWriteControl = 0x04;
@@ -34,26 +37,31 @@ struct OnChipDebugger::Command {
   std::size_t header;  // bytes after the code before any data
   std::size_t (*data)(const Bytes& command);
   std::string (OnChipDebugger::*run)(Clock::time_point now);
-  bool afterBreak;  // the line reads back the break's byte before the echo
 };
 
 const OnChipDebugger::Command OnChipDebugger::kCommands[] = {
-    {0x80, 0, NoData, &OnChipDebugger::Synchronise, true},
-    {0x00, 0, NoData, &OnChipDebugger::ReadRevision, false},
-    {kWriteControl, 1, NoData, &OnChipDebugger::WriteControl, false},
-    {kReadControl, 0, NoData, &OnChipDebugger::ReadControl, false},
-    {0x08, 3, RegisterData, &OnChipDebugger::WriteRegisters, false},
-    {0x09, 3, NoData, &OnChipDebugger::ReadRegisters, false},
-    {0x0A, 4, ProgramData, &OnChipDebugger::WriteProgram, false},
-    {0x0B, 4, NoData, &OnChipDebugger::ReadProgram, false},
-    {0x0E, 0, NoData, &OnChipDebugger::ReadCrc, false},
+    {kSync, 0, NoData, &OnChipDebugger::Synchronise},
+    {0x00, 0, NoData, &OnChipDebugger::ReadRevision},
+    {kWriteControl, 1, NoData, &OnChipDebugger::WriteControl},
+    {kReadControl, 0, NoData, &OnChipDebugger::ReadControl},
+    {0x08, 3, RegisterData, &OnChipDebugger::WriteRegisters},
+    {0x09, 3, NoData, &OnChipDebugger::ReadRegisters},
+    {0x0A, 4, ProgramData, &OnChipDebugger::WriteProgram},
+    {0x0B, 4, NoData, &OnChipDebugger::ReadProgram},
+    {0x0E, 0, NoData, &OnChipDebugger::ReadCrc},
 };
 
 void OnChipDebugger::StartSession() {
   command_.clear();
   current_ = nullptr;
+  synced_ = false;
   exchanges_ = 0;
   afterEnterDebug_ = false;
+}
+
+bool OnChipDebugger::Takes(std::uint8_t byte) {
+  synced_ = synced_ || byte == kSync;
+  return synced_;
 }
 
 void OnChipDebugger::Receive(std::uint8_t byte, Clock::time_point now, std::string& out) {
@@ -63,7 +71,6 @@ void OnChipDebugger::Receive(std::uint8_t byte, Clock::time_point now, std::stri
     for (const Command& command : kCommands) {
       if (command.code == byte) current_ = &command;
     }
-    if (current_ != nullptr && current_->afterBreak) out += '\0';
   }
   // A byte that starts no known command is only echoed, and counts as an exchange.
   const bool complete = current_ == nullptr || (command_.size() > current_->header &&
@@ -74,12 +81,28 @@ void OnChipDebugger::Receive(std::uint8_t byte, Clock::time_point now, std::stri
   }
   ++exchanges_;
   std::string answer = static_cast<char>(byte) + (current_ != nullptr ? (this->*current_->run)(now) : std::string());
-  if (faults_.badStatus && afterEnterDebug_ && command_[0] == kReadControl) answer = {'\xFA', '\x00'};
-  if (exchanges_ == faults_.shortAt && !answer.empty()) answer.pop_back();
+  if (faults_.badStatus && afterEnterDebug_ && command_[0] == kReadControl) {
+    answer = {'\xFA', '\x00'};
+    LogFault("answered a wrong status");
+  }
+  if (exchanges_ == faults_.shortAt && !answer.empty()) {
+    answer.pop_back();
+    LogFault("answered one byte short");
+  }
   out += answer;
   afterEnterDebug_ = command_.size() == 2 && command_[0] == kWriteControl && command_[1] == kDebugMode;
   command_.clear();
   current_ = nullptr;
+}
+
+void OnChipDebugger::LogFault(const char* what) const {
+  std::string line = "exchange " + std::to_string(exchanges_) + " " + what + ":";
+  for (const std::uint8_t byte : command_) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", byte);
+    line += hex;
+  }
+  events_.Write(line);
 }
 
 void OnChipDebugger::WriteRegister(std::uint16_t address, std::uint8_t value, Clock::time_point now) {

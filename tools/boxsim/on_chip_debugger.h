@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "event_log.h"
 #include "flash_controller.h"
 #include "program_memory.h"
 
@@ -19,7 +20,7 @@ namespace boxsim {
 // Faults the debugger can show, for tests of the program's side.
 struct DebuggerFaults {
   bool silent = false;     // nothing comes back, not even the echo: no cable
-  long shortAt = 0;        // the answer of this exchange (from 1, in a session) lacks its last byte; 0: none
+  long shortAt = 0;        // the answer of this exchange (from 1 at the sync) lacks its last byte; 0: none
   bool badStatus = false;  // the control read after "enter debug mode" echoes wrong and reads not 0x80
   std::optional<std::uint16_t> corruptRead;  // a program-memory read shows this byte inverted
 };
@@ -29,12 +30,16 @@ class OnChipDebugger {
   using Clock = std::chrono::steady_clock;
   using Bytes = std::vector<std::uint8_t>;
 
-  OnChipDebugger(ProgramMemory& memory, std::optional<Clock::duration> eraseTime, const DebuggerFaults& faults)
-      : memory_(memory), flash_(memory, eraseTime), faults_(faults) {}
+  OnChipDebugger(ProgramMemory& memory, std::optional<Clock::duration> eraseTime, const DebuggerFaults& faults,
+                 EventLog& events)
+      : memory_(memory), flash_(memory, eraseTime), faults_(faults), events_(events) {}
 
   // The line has just come to the debugger's rate, after a break: the debugger waits for
-  // a command and counts exchanges from 1 again.
+  // the sync and counts exchanges from 1 again.
   void StartSession();
+  // Whether `byte`, received at the debugger's rate, is the debugger's: from the sync on.
+  // Bytes before it were sent at the old rate, and the box reads them as such.
+  bool Takes(std::uint8_t byte);
   // One byte from the program; what the wire carries back goes to `out`.
   void Receive(std::uint8_t byte, Clock::time_point now, std::string& out);
 
@@ -42,6 +47,8 @@ class OnChipDebugger {
   struct Command;
   static const Command kCommands[];
 
+  // "exchange N <what>: <its command bytes>" in the event log.
+  void LogFault(const char* what) const;
   bool InDebugMode() const { return (control_ & kDebugMode) != 0; }
   void WriteRegister(std::uint16_t address, std::uint8_t value, Clock::time_point now);
   std::uint8_t ReadRegister(std::uint16_t address, Clock::time_point now) const;
@@ -67,6 +74,8 @@ class OnChipDebugger {
   std::uint8_t control_ = 0;  // the debug control register
   Bytes command_;             // the command being received, from its first byte
   const Command* current_ = nullptr;
+  EventLog& events_;
+  bool synced_ = false;
   long exchanges_ = 0;
   bool afterEnterDebug_ = false;  // the last command was "04 80"
 };

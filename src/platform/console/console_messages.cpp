@@ -1,6 +1,7 @@
 #include "platform/console/console_messages.h"
 
 #include <cctype>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -30,8 +31,9 @@ std::optional<std::string> ReadLine(std::FILE* input) {
 
 }  // namespace
 
-ConsoleAnswers::ConsoleAnswers(std::deque<bool> given, std::optional<bool> always, std::FILE* input)
-    : given_(std::move(given)), always_(always), input_(input) {}
+ConsoleAnswers::ConsoleAnswers(std::deque<bool> given, std::optional<bool> always, std::FILE* input,
+                               std::chrono::milliseconds pause)
+    : given_(std::move(given)), always_(always), input_(input), pause_(pause) {}
 
 bool ConsoleAnswers::Answer(const std::string& question, bool yesNo, std::FILE* out) {
   const char* yes = yesNo ? "Yes" : "OK";
@@ -46,6 +48,7 @@ bool ConsoleAnswers::Answer(const std::string& question, bool yesNo, std::FILE* 
     answer = always_;
     source = *always_ ? " (from --yes)" : " (from --no)";
   }
+  if (answer) std::this_thread::sleep_for(pause_);
   if (!answer && input_ != nullptr) {
     while (!answer) {
       std::fprintf(out, "%s [%s] ", question.c_str(), yesNo ? "y/n" : "ok/cancel");

@@ -3,6 +3,7 @@
 // command line or, on an interactive terminal, the user's, and is never answered silently.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -15,8 +16,10 @@ namespace platform {
 class ConsoleAnswers {
  public:
   // `given`: answers in order (true Yes or OK); `always`: the answer to every question
-  // after them; `input`: the terminal to ask on when neither has one, or null.
-  ConsoleAnswers(std::deque<bool> given, std::optional<bool> always, std::FILE* input);
+  // after them; `input`: the terminal to ask on when neither has one, or null; `pause`:
+  // how long a question waits for an answer of the first two.
+  ConsoleAnswers(std::deque<bool> given, std::optional<bool> always, std::FILE* input,
+                 std::chrono::milliseconds pause = {});
 
   // Whether every question can be answered, by the command line or by the user.
   bool CanAnswer() const { return always_.has_value() || !given_.empty() || input_ != nullptr; }
@@ -28,6 +31,7 @@ class ConsoleAnswers {
   std::deque<bool> given_;
   std::optional<bool> always_;
   std::FILE* input_;
+  std::chrono::milliseconds pause_;
 };
 
 class ConsoleMessages final : public Messages {
