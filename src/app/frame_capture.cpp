@@ -1,5 +1,7 @@
 // Capture recording: command 164 starts and stops a log, the trigger writes one record per
 // capture interval while it runs.
+#include <cerrno>
+
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
 
@@ -35,7 +37,7 @@ bool CMainFrame::StartRecording() {
   }
   m_pCaptureFile = capture::OpenCaptureFile(m_strCapturePath);
   if (m_pCaptureFile == nullptr) {
-    ShowMessage("Could not Open Capture File", "Error");
+    ShowMessage(capture::CaptureOpenFailure(m_strCapturePath, errno), "Error");
     m_bRecording = false;
     return false;
   }

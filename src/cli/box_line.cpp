@@ -42,11 +42,6 @@ int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::
                                       std::move(onBlock), {});
   if (!connection.error.empty()) {
     console.messages.ShowMessage(connection.error, "Error", platform::MessageButtons::Ok);
-    // The holders, where they could be found, are named already.
-    const bool named = connection.error.find("\nIn use by ") != std::string::npos;
-    const std::string reason = named ? std::string() : platform::PortRefusalReason(line.devicePath);
-    const std::string& device = line.devicePath.empty() ? line.portName : line.devicePath;
-    if (!reason.empty()) std::fprintf(console.err, "%s: %s\n", device.c_str(), reason.c_str());
     return kExitPort;
   }
   return SendSentence(connection, serial::kBoxCommandG, console);

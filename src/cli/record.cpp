@@ -1,4 +1,5 @@
 // record: the capture log of the window, written as its recording writes it.
+#include <cerrno>
 #include <limits>
 
 #include "capture/capture_recording.h"
@@ -18,7 +19,7 @@ struct Recording {
   bool failed = false;
 };
 
-void ShowError(Console& console, const char* text) {
+void ShowError(Console& console, const std::string& text) {
   console.messages.ShowMessage(text, "Error", platform::MessageButtons::Ok);
 }
 
@@ -56,7 +57,7 @@ int RunRecord(const Options& options, Console& console) {
   // As the window's: the log is opened, emptied, once the line is up.
   recording.file = capture::OpenCaptureFile(options.file);
   if (recording.file == nullptr) {
-    ShowError(console, "Could not Open Capture File");
+    ShowError(console, capture::CaptureOpenFailure(options.file, errno));
     return kExitFile;
   }
   if (console.errTerminal) std::fputs("RECORDING...", console.err);

@@ -72,6 +72,9 @@ class SerialPorts {
   // The other programs that hold the device, as "gpsd (pid 812)", joined with ", "; empty
   // when none can be named.
   virtual std::string HoldersOf(const std::string& devicePath) = 0;
+  // Why `devicePath` cannot be opened now, in a few words ("no such device", ...); empty
+  // when nothing can be named.
+  virtual std::string RefusalReason(const std::string& devicePath) = 0;
 };
 
 }  // namespace platform

@@ -235,7 +235,8 @@ TEST_F(CliTest, RecordIntoAFileThatCannotBeOpenedIsAFileError) {
   auto box = StartBox();
   const CliResult result = RunCli({"record", dir.File("no-folder/capture.txt"), "--port", box->devicePath()});
   EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, "Error: Could not Open Capture File\n");
+  EXPECT_EQ(result.err, "Error: Could not Open Capture File\n" + dir.File("no-folder/capture.txt") +
+                            ": no such file or directory\n");
 }
 
 TEST_F(CliTest, RecordForSecondsEndsOnTime) {

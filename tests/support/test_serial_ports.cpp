@@ -50,4 +50,8 @@ std::string TestSerialPorts::HoldersOf(const std::string& devicePath) {
   return platform::PosixSerialPorts(lockDir).HoldersOf(devicePath);
 }
 
+std::string TestSerialPorts::RefusalReason(const std::string& devicePath) {
+  return platform::PortRefusalReason(devicePath);
+}
+
 }  // namespace test

@@ -20,6 +20,7 @@ class TestSerialPorts final : public platform::SerialPorts {
 
   std::unique_ptr<platform::SerialDevice> Open(const std::string& devicePath) override;
   std::string HoldersOf(const std::string& devicePath) override;
+  std::string RefusalReason(const std::string& devicePath) override;
 };
 
 }  // namespace test

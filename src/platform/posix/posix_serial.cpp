@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
+#include "platform/failure_reason.h"
 #include "platform/posix/port_holders.h"
 
 namespace platform {
@@ -429,7 +429,7 @@ std::string PortRefusalReason(const std::string& devicePath) {
       case EBUSY:
         return "the port is in use by another program";
       default:
-        return std::strerror(errno);
+        return SystemErrorText(errno);
     }
   }
   std::string reason;
