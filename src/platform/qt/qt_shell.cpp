@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QToolBar>
@@ -95,6 +99,11 @@ QPalette NightPalette() {
 }
 
 }  // namespace
+
+int CaptionFittingWidth(const QString& caption) {
+  return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(caption) +
+         kTitleBarFurniture;
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
@@ -256,6 +265,13 @@ MessageResult QtShell::ShowMessage(const std::string& text, const std::string& c
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
   QMessageBox box(QMessageBox::NoIcon, FromLatin1(caption), FromLatin1(text), standard, window_.get());
   box.setTextFormat(Qt::PlainText);
+  // A box sizes itself to its text and fixes that size when shown, so a short text under
+  // a longer caption left the title bar too narrow ("S...us"). A strut in its grid keeps
+  // it as wide as the caption needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionFittingWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   switch (RunModal(box)) {
     case QMessageBox::Ok:
       return MessageResult::Ok;

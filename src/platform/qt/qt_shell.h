@@ -27,6 +27,12 @@ namespace platform {
 class ScreenWidget;
 class QtShell;
 
+// Room a title bar takes besides its caption: the window's icon, its buttons and margins,
+// at the widest of the common desktops.
+inline constexpr int kTitleBarFurniture = 160;
+// The width a box needs for `caption` to show whole in its title bar.
+int CaptionFittingWidth(const QString& caption);
+
 class MainWindow final : public QMainWindow {
  public:
   explicit MainWindow(QtShell& shell) : shell_(shell) {}
