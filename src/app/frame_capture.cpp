@@ -13,6 +13,7 @@ void CMainFrame::OnRecord() {
     m_nCaptureCount = 0;
     m_bRedrawBackground = true;
     RepaintWindow();
+    ShowStatus();
     return;
   }
   if (StartRecording()) {
@@ -22,6 +23,7 @@ void CMainFrame::OnRecord() {
     m_bRedrawBackground = true;
     RepaintWindow();
   }
+  ShowStatus();
 }
 
 bool CMainFrame::StartRecording() {
@@ -63,6 +65,7 @@ bool CMainFrame::WriteCaptureRecord() {
     const bool closed = capture::CloseCaptureFile(m_pCaptureFile);
     m_bRecording = false;
     platform_.window.SetTitle(m_strBoxStatus);
+    ShowStatus();
     ShowMessage("Error Writing to file", "Error");
     if (!closed) ShowMessage("Could not Close File", "Error");
     return false;

@@ -91,4 +91,22 @@ int ReportEnding(Ending ending, Console& console) {
   return kExitBox;
 }
 
+void SentenceCheck::Take(const std::string& block) {
+  if (watch_.Take(block, console_.clock.Now())) Warn();
+}
+
+void SentenceCheck::Warn() {
+  if (warned_) return;
+  warned_ = true;
+  // Below the progress line that a terminal redraws in place.
+  std::fprintf(console_.err, "%s%s\n", console_.errTerminal ? "\n" : "", serial::kUnrecognisedWarning);
+}
+
+int SentenceCheck::Report(Ending ending) {
+  const int status = ReportEnding(ending, console_);
+  if (ending == Ending::Interrupted || ending == Ending::HungUp || watch_.AnyRecognised()) return status;
+  if (ending != Ending::Silent) Warn();
+  return kExitBox;
+}
+
 }  // namespace cli

@@ -35,11 +35,13 @@ int RunRecord(const Options& options, Console& console) {
     if (console.errTerminal) std::fprintf(console.err, "\rRECORDING:%d\x1b[K", static_cast<int>(recording.count));
   };
 
+  SentenceCheck sentences(console);
   serial::Connection connection;
   const int opened = OpenBoxLine(
       *line, console,
       [&](const std::string& block) {
         screen.Take(block);
+        sentences.Take(block);
         if (recording.file == nullptr || recording.count >= wanted) return;
         if (!capture::TakeCaptureTime(recording.lastCapture, line->captureInterval, console.clock.Now())) return;
         const std::tm local = console.clock.LocalTime(console.clock.Now());
@@ -81,7 +83,7 @@ int RunRecord(const Options& options, Console& console) {
     return kExitFile;
   }
   std::fprintf(console.err, "%d records in %s\n", recording.count, options.file.c_str());
-  return ReportEnding(ending, console);
+  return sentences.Report(ending);
 }
 
 }  // namespace cli

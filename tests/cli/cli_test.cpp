@@ -253,6 +253,35 @@ TEST_F(CliTest, RecordForSecondsEndsOnTime) {
   EXPECT_LE(records, 3);
 }
 
+TEST_F(CliTest, ALineAtTheWrongRateWarnsAndEndsWithStatusFour) {
+  // Every byte garbled, as a line at the wrong rate gives them.
+  auto box = StartBox({"--noise", "100"});
+  const std::string warning = "No sentences recognised: check the baud rate\n";
+  const CliResult counted = RunCli({"monitor", "--port", box->devicePath(), "--blocks", "3", "--json"});
+  EXPECT_EQ(counted.status, 4);
+  EXPECT_EQ(counted.err, warning);
+  EXPECT_FALSE(counted.out.empty()) << "the screens are printed still";
+
+  // Told while the run goes on, after ten seconds of such blocks: once, before the count.
+  const std::string log = dir.File("noise.txt");
+  const CliResult timed = RunCli({"record", log, "--port", box->devicePath(), "--for", "12", "--interval", "1"});
+  EXPECT_EQ(timed.status, 4);
+  EXPECT_EQ(timed.err, warning + std::to_string(LineCount(log)) + " records in " + log + "\n");
+
+  // Ctrl+C is the user's own end: it stays 0.
+  auto running = StartCli({"monitor", "--port", box->devicePath(), "--json"});
+  running->CloseInput();
+  std::this_thread::sleep_for(500ms);  // blocks of noise come meanwhile
+  ASSERT_TRUE(running->Signal(SIGINT));
+  EXPECT_EQ(FinishCli(*running).status, 0);
+
+  // A clean line is not told.
+  auto clean = StartBox();
+  const CliResult good = RunCli({"monitor", "--port", clean->devicePath(), "--blocks", "3", "--json"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, "");
+}
+
 // Blocks whose rows are known: the depth sentence on page 3 with a value per block.
 std::string DepthBlock(int k) {
   std::string block = test::NmeaSentence("SDDBT," + std::to_string(10 + k) + ".5,f,3.2,M,1.7,F");

@@ -13,6 +13,7 @@
 
 #include "platform/failure_reason.h"
 #include "platform/posix/port_holders.h"
+#include "platform/posix/serial_devices.h"
 
 namespace platform {
 namespace {
@@ -413,6 +414,10 @@ std::string PosixSerialPorts::HoldersOf(const std::string& devicePath) {
     if (!listed) holders.insert(holders.begin(), {*owner, ProgramName(*owner)});
   }
   return DescribeHolders(holders);
+}
+
+std::vector<SerialDeviceName> PosixSerialPorts::ListDevices() {
+  return ListSerialDevices("/");
 }
 
 std::string PortRefusalReason(const std::string& devicePath) {

@@ -79,6 +79,7 @@ class PosixSerialPorts final : public SerialPorts {
   std::unique_ptr<SerialDevice> Open(const std::string& devicePath) override;
   std::string HoldersOf(const std::string& devicePath) override;
   std::string RefusalReason(const std::string& devicePath) override { return PortRefusalReason(devicePath); }
+  std::vector<SerialDeviceName> ListDevices() override;
 
  private:
   const std::string lockDir_;
