@@ -53,7 +53,8 @@ const char kUsage[] =
     "  0  done\n"
     "  2  usage error (also a question that nobody can answer)\n"
     "  3  the port cannot be opened (missing, in use, no permission)\n"
-    "  4  the box or the cable failed\n"
+    "  4  the box or the cable failed, or monitor and record saw no known sentence\n"
+    "     (the line's rate is wrong)\n"
     "  5  a file cannot be read or written\n";
 
 namespace {
@@ -105,7 +106,7 @@ struct OptionSpec {
   const char* name;
   bool takesValue;
   std::vector<Command> commands;  // goes with these (an initializer_list here would dangle)
-  const char* valueHelp;  // what a good value is, for the message
+  const char* valueHelp;          // what a good value is, for the message
   Setter set;
 };
 
@@ -233,7 +234,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const auto found = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
-                                   [&name](const OptionSpec& s) { return name == s.name; });
+                                    [&name](const OptionSpec& s) { return name == s.name; });
     if (found == OptionSpecs().end()) return fail("unknown option '" + name + "'");
     if (std::find(found->commands.begin(), found->commands.end(), options.command) == found->commands.end()) {
       return fail(name + " does not go with " + CommandName(options.command));

@@ -6,9 +6,11 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <ctime>
 
 #include "platform/qt/screen_widget.h"
 #include "qt_frame.h"
+#include "support/boxsim_process.h"
 
 namespace {
 
@@ -92,6 +94,30 @@ TEST_F(FrameStatusBarTest, TheWindowShowsTheLineAndExitFromTheTrayMenuEndsThePro
   ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));
   EXPECT_FALSE(shell.window()->isVisible());
   EXPECT_EQ(StoredSetting("BaudRate"), 9600) << "Exit wrote the settings back";
+}
+
+TEST_F(FrameStatusBarTest, ABoxAtTheWrongRateIsToldWithinFifteenSeconds) {
+  // Every byte garbled, as a line at the wrong rate gives them; the box's own rate.
+  test::BoxsimProcess box(std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim", {"--noise", "100"}, dir.path());
+  ASSERT_TRUE(box.started());
+  WriteSettingsFile("[Ports]\nCOM8=" + box.devicePath() + "\n");
+  CMainFrame& f = Start();
+  f.m_nBaudRate = 4800;
+  f.OnCommand(res::kCmdConnect);
+  ASSERT_TRUE(f.m_bConnected);
+  // The window's clock is the wall clock here: ten seconds of noise, with room for a
+  // loaded machine and the box's first block.
+  const QString warning = "No sentences recognised: check the baud rate";
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ProcessEventsUntil(
+      [&] {
+        clock.now = std::time(nullptr);
+        return shell.statusLabel()->text().endsWith(warning);
+      },
+      15000))
+      << shell.statusLabel()->text().toStdString();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+  EXPECT_EQ(shell.window()->windowTitle(), "connected") << "the title keeps its own text";
 }
 
 }  // namespace
