@@ -463,7 +463,7 @@ TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
     std::string error;
     std::string sentAfterConnect;  // what the box received after CONNECT's G sentence, in front
   } cases[] = {
-      {"a missing file", {}, "", 5, "Error: Could not Open File\n", ""},
+      {"a missing file", {}, "", 5, "Error: Could not Open File\nimage.txt: no such file or directory\n", ""},
       {"a file outside the format",
        {},
        "[TABLE][20g0][8][4]\r\n",
