@@ -30,6 +30,7 @@ MenuItem SettingsMenu() {
     MenuItem& popup = settings.children.emplace_back(MenuItem{sub.text, 0, {}});
     for (const SettingChoice& choice : sub.choices) popup.children.push_back({choice.text, choice.command, {}});
   }
+  settings.children.push_back({"Port device...", kCmdPortDevice, {}});
   return settings;
 }
 
@@ -47,6 +48,12 @@ const std::vector<MenuItem>& MainMenu() {
       {"&Help", 0, {{"&About Vantrelo...", kCmdAbout, {}}}},
   };
   return menu;
+}
+
+std::vector<MenuItem> TrayMenu(bool recording) {
+  return {{"CONNECT", kCmdConnect, {}},
+          {recording ? "Stop Recording" : StringText(kStrRecord), kCmdRecord, {}},
+          {"E&xit", kCmdExit, {}}};
 }
 
 const std::vector<ToolbarButton>& MainToolbar() {

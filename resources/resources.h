@@ -12,6 +12,7 @@ namespace res {
 // Window and tray messages.
 inline constexpr unsigned kWmHelp = 0x0053;
 inline constexpr unsigned kWmLButtonDown = 0x0201;
+inline constexpr unsigned kWmTimer = 0x0113;
 inline constexpr unsigned kWmLButtonUp = 0x0202;
 inline constexpr unsigned kTrayNotifyMessage = 33218;  // WM_APP + 450
 
@@ -54,6 +55,8 @@ enum Command : unsigned {
   kCmdBaud9600 = 184,
   kCmdBaud19200 = 185,
   kCmdPageGpgll = 187,
+  kCmdPortDevice = 188,  // Settings > "Port device..."
+
   kCmdEditCopy = 57634,
   kCmdEditPaste = 57637,
   kCmdEditUndo = 57643,
@@ -96,6 +99,8 @@ struct MenuItem {
 
 // Menu resource 200: the top-level popups "&File", "Settings", "&Help".
 const std::vector<MenuItem>& MainMenu();
+// The tray icon's menu: CONNECT, starting or stopping a recording, and Exit.
+std::vector<MenuItem> TrayMenu(bool recording);
 
 struct ToolbarButton {
   unsigned command;

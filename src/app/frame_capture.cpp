@@ -1,5 +1,7 @@
 // Capture recording: command 164 starts and stops a log, the trigger writes one record per
 // capture interval while it runs.
+#include <cerrno>
+
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
 
@@ -11,6 +13,7 @@ void CMainFrame::OnRecord() {
     m_nCaptureCount = 0;
     m_bRedrawBackground = true;
     RepaintWindow();
+    ShowStatus();
     return;
   }
   if (StartRecording()) {
@@ -20,6 +23,7 @@ void CMainFrame::OnRecord() {
     m_bRedrawBackground = true;
     RepaintWindow();
   }
+  ShowStatus();
 }
 
 bool CMainFrame::StartRecording() {
@@ -35,7 +39,7 @@ bool CMainFrame::StartRecording() {
   }
   m_pCaptureFile = capture::OpenCaptureFile(m_strCapturePath);
   if (m_pCaptureFile == nullptr) {
-    ShowMessage("Could not Open Capture File", "Error");
+    ShowMessage(capture::CaptureOpenFailure(m_strCapturePath, errno), "Error");
     m_bRecording = false;
     return false;
   }
@@ -61,6 +65,7 @@ bool CMainFrame::WriteCaptureRecord() {
     const bool closed = capture::CloseCaptureFile(m_pCaptureFile);
     m_bRecording = false;
     platform_.window.SetTitle(m_strBoxStatus);
+    ShowStatus();
     ShowMessage("Error Writing to file", "Error");
     if (!closed) ShowMessage("Could not Close File", "Error");
     return false;

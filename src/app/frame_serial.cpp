@@ -20,6 +20,8 @@ void CMainFrame::OnConnect() {
     m_bRedrawBackground = true;
   } else {
     m_bConnected = true;
+    blockRate_ = {};
+    sentenceWatch_ = {};
     SendBoxCommandG();
     platform_.window.SetTitle(m_strBoxStatus + "connected");
     m_bRedrawBackground = true;
@@ -27,13 +29,13 @@ void CMainFrame::OnConnect() {
   }
   platform_.commandBar.CheckMenuItem(res::kCmdConnect, checked);
   RepaintWindow();
+  ShowStatus();
 }
 
 bool CMainFrame::OpenPort(const std::string& name) {
-  serial::Connection connection = serial::OpenConnection(platform_.serialPorts, platform_.settings.PortDevicePath(name),
-                                                         m_nBaudRate, m_bPortBusy != 0, platform_.uiQueue,
-                                                         [this](const std::string& block) { TakeBlock(block); },
-                                                         [this] { OnLineLost(); });
+  serial::Connection connection = serial::OpenConnection(
+      platform_.serialPorts, platform_.settings.PortDevicePath(name), m_nBaudRate, m_bPortBusy != 0, platform_.uiQueue,
+      [this](const std::string& block) { TakeBlock(block); }, [this] { OnLineLost(); });
   if (!connection.error.empty()) {
     ShowMessage(connection.error, "Error");
     return false;
@@ -58,6 +60,7 @@ void CMainFrame::CloseConnection() {
   m_bConnected = false;
   platform_.window.SetTitle("KELVANE: disconnected");
   m_bRedrawBackground = true;
+  ShowStatus();
 }
 
 void CMainFrame::OnLineLost() {
@@ -69,11 +72,28 @@ void CMainFrame::OnLineLost() {
 }
 
 void CMainFrame::TakeBlock(const std::string& block) {
+  const std::int64_t now = platform_.clock.Now();
+  blockRate_.Take(now);
+  sentenceWatch_.Take(block, now);
   serial::UpdateBoxStatus(block, m_strBoxStatus);
   DecodeBlock(block);
   m_bRedrawBackground = false;
   RepaintWindow();
   CaptureTrigger();
+  ShowStatus();
+}
+
+void CMainFrame::ShowStatus() {
+  const std::string text =
+      app::StatusBarText({m_strPortName, portDevice_, m_nBaudRate, m_bConnected, m_bRecording, m_nCaptureCount,
+                          blockRate_.PerSecond(platform_.clock.Now()), m_strBoxStatus, sentenceWatch_.Warning()});
+  platform_.statusBar.SetStatusText(text);
+  ShowTrayStatus(text);
+}
+
+void CMainFrame::OnStatusTick(std::uintptr_t timerId) {
+  // Between blocks only the rate can change: a line gone quiet shows 0 blocks a second.
+  if (timerId == kStatusTimerId) ShowStatus();
 }
 
 void CMainFrame::ShowMessage(const std::string& text, const std::string& caption) {

@@ -62,6 +62,10 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
   m_bConnected = false;
   m_bRecording = false;
   m_strCapturePath.clear();
+
+  // The status bar from now on, its rate kept current between blocks.
+  ShowStatus();
+  platform_.window.StartTimer(kStatusTimerId, std::chrono::seconds(1));
 }
 
 CMainFrame::~CMainFrame() {

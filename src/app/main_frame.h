@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "app/status_line.h"
 #include "capture/capture_recording.h"
 #include "decode/decoder.h"
 #include "display/pages_themes.h"
 #include "display/renderer.h"
 #include "platform/platform.h"
+#include "serial/sentence_watch.h"
 
 namespace serial {
 class ReaderThread;
@@ -33,6 +35,8 @@ class CMainFrame {
   static constexpr int kTileWidth = display::kTileWidth;
   static constexpr int kTileHeight = display::kTileHeight;
   static constexpr int kStripWidth = display::kStripWidth;
+  // The timer that shows the status bar's line again each second.
+  static constexpr unsigned kStatusTimerId = 1;
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.
@@ -71,6 +75,9 @@ class CMainFrame {
   void OnComPort(std::int32_t comPort);
   void OnBaudRate(std::int32_t baudRate);
   void OnCaptureInterval(std::int32_t seconds);
+  // "Port device...": maps the current COM port to a serial device chosen from a list, in
+  // the settings at once; the next CONNECT opens it.
+  void OnPortDevice();
   void OnExit();
 
   // The command bar: menu 200 with its check marks and the buttons of toolbar 200.
@@ -86,6 +93,8 @@ class CMainFrame {
   void AddTrayIcon();
   void RemoveTrayIcon();
   void OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
+  // The tray icon's tip, its own text over the status bar's line, and its menu.
+  void ShowTrayStatus(const std::string& status);
   void OnAppAbout();
   void ShowCommandPrompt(unsigned textId, unsigned captionId);
   void OnEditCopy();
@@ -119,6 +128,11 @@ class CMainFrame {
   void OnBoxCommandN();
   void OnBoxCommandS();
   void SendBoxCommandG();
+
+  // The status bar's line, and the tray icon's tip and menu with it. The line is shown
+  // again at each block, each change of the line or the recording, and each second.
+  void ShowStatus();
+  void OnStatusTick(std::uintptr_t timerId);
 
   // "SAVE ..." (command 144): chooses the capture log path or a flash dump file.
   void OnSave();
@@ -175,4 +189,9 @@ class CMainFrame {
   platform::Platform& platform_;
   // What the window shows from the last paint.
   display::PaintedScreen painted_;
+  // What the status bar says of the line since CONNECT.
+  app::BlockRate blockRate_;
+  serial::SentenceWatch sentenceWatch_;
+  std::string portDevice_;          // where the settings map m_strPortName
+  bool trayMenuRecording_ = false;  // the tray menu offers to stop a recording
 };

@@ -24,6 +24,7 @@ std::map<unsigned, CommandHandler> MakeCommandRoutes() {
       {res::kCmdConnect, [](CMainFrame& f) { f.OnConnect(); }},
       {res::kCmdBoxNextPage, [](CMainFrame& f) { f.OnBoxCommandN(); }},
       {res::kCmdBoxSetDisplay, [](CMainFrame& f) { f.OnBoxCommandS(); }},
+      {res::kCmdPortDevice, [](CMainFrame& f) { f.OnPortDevice(); }},
   };
   for (const res::SettingMenu& menu : res::kSettingMenus) {
     for (const res::SettingChoice& choice : menu.choices) {
@@ -57,6 +58,9 @@ bool CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_
       return true;
     case res::kWmHelp:
       OnHelp();
+      return true;
+    case res::kWmTimer:
+      OnStatusTick(wParam);
       return true;
     default:
       return false;

@@ -1,7 +1,10 @@
 // "SAVE ...": the chosen name decides between the capture log path and a flash dump.
+#include <cerrno>
+
 #include "app/frame_prompts.h"
 #include "app/main_frame.h"
 #include "flash/flash_dump.h"
+#include "platform/failure_reason.h"
 #include "serial/reader_thread.h"
 
 void CMainFrame::OnSave() {
@@ -25,7 +28,9 @@ void CMainFrame::OnSave() {
     m_strFlashSavePath = path;
     flash::DumpFile file(path);
     if (!file.IsOpen()) {
-      platform_.messages.ShowMessage("Could not Open Flash File", "Error", platform::MessageButtons::Ok);
+      platform_.messages.ShowMessage(
+          platform::WithReason("Could not Open Flash File", path, platform::SystemErrorText(errno)), "Error",
+          platform::MessageButtons::Ok);
       return;
     }
     FramePrompts prompts(*this, platform_.messages);

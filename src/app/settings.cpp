@@ -15,6 +15,7 @@ void CMainFrame::LoadSettings() {
   m_nComPort = stored.comPort;
   m_nBaudRate = stored.baudRate;
   m_strPortName = PortName(m_nComPort);
+  portDevice_ = platform_.settings.PortDevicePath(m_strPortName);
 
   RefreshCommandBar(true);
 
@@ -31,12 +32,37 @@ void CMainFrame::SaveSettings() {
 void CMainFrame::OnComPort(std::int32_t comPort) {
   m_nComPort = comPort;
   m_strPortName = PortName(comPort);
+  portDevice_ = platform_.settings.PortDevicePath(m_strPortName);
   RefreshCommandBar(true);
+  ShowStatus();
 }
 
 void CMainFrame::OnBaudRate(std::int32_t baudRate) {
   m_nBaudRate = baudRate;
   RefreshCommandBar(true);
+  ShowStatus();
+}
+
+void CMainFrame::OnPortDevice() {
+  const std::vector<platform::SerialDeviceName> devices = platform_.serialPorts.ListDevices();
+  if (devices.empty()) {
+    ShowMessage("No serial devices found", "Status");
+    return;
+  }
+  platform::ChoiceRequest request{"Port device", "The device for " + m_strPortName, {}, -1};
+  for (const platform::SerialDeviceName& device : devices) {
+    if (device.path == portDevice_) request.current = static_cast<int>(request.items.size());
+    request.items.push_back(device.description.empty() ? device.path : device.path + "  (" + device.description + ")");
+  }
+  const std::optional<int> chosen = platform_.dialogs.RunChoiceDialog(request);
+  if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= devices.size()) return;
+  const std::string& path = devices[static_cast<std::size_t>(*chosen)].path;
+  if (!platform_.settings.WritePortDevicePath(m_strPortName, path)) {
+    ShowMessage("Could not write the settings", "Error");
+    return;
+  }
+  portDevice_ = path;
+  ShowStatus();
 }
 
 void CMainFrame::OnCaptureInterval(std::int32_t seconds) {

@@ -5,11 +5,13 @@
 namespace {
 
 constexpr unsigned kTrayIconId = 121;
+constexpr char kTrayTip[] = "Kelvane ";
 
 }  // namespace
 
 void CMainFrame::AddTrayIcon() {
-  const platform::TrayIconRequest request{kTrayIconId, res::kTrayNotifyMessage, res::kIconTray, "Kelvane "};
+  const platform::TrayIconRequest request{kTrayIconId, res::kTrayNotifyMessage, res::kIconTray, kTrayTip,
+                                          res::TrayMenu(false)};
   if (!platform_.tray.AddTrayIcon(request)) {
     platform_.messages.ShowMessage("Could not load Icon", "Status", platform::MessageButtons::Ok);
   }
@@ -19,6 +21,13 @@ void CMainFrame::RemoveTrayIcon() {
   if (!platform_.tray.RemoveTrayIcon(kTrayIconId)) {
     platform_.messages.ShowMessage("Could not unload Icon", "Status", platform::MessageButtons::Ok);
   }
+}
+
+void CMainFrame::ShowTrayStatus(const std::string& status) {
+  platform_.tray.SetTrayTip(kTrayIconId, kTrayTip + ("\n" + status));
+  if (trayMenuRecording_ == m_bRecording) return;
+  trayMenuRecording_ = m_bRecording;
+  platform_.tray.SetTrayMenu(kTrayIconId, res::TrayMenu(m_bRecording));
 }
 
 void CMainFrame::OnTrayNotify(std::uintptr_t /*wParam*/, std::intptr_t lParam) {

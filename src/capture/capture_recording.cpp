@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/c_locale.h"
+#include "platform/failure_reason.h"
 
 namespace capture {
 namespace {
@@ -55,6 +56,10 @@ std::FILE* OpenCaptureFile(const std::string& path) {
   // Unbuffered: each record reaches the file as it is written, so a crash or a kill loses none.
   if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
+}
+
+std::string CaptureOpenFailure(const std::string& path, int error) {
+  return platform::WithReason("Could not Open Capture File", path, platform::SystemErrorText(error));
 }
 
 bool CloseCaptureFile(std::FILE*& file) {

@@ -16,6 +16,8 @@ std::string FormatCaptureRecord(const std::tm& time, std::int32_t number, const 
 
 // Opens the log at `path` for a new recording, emptied; null when it cannot.
 std::FILE* OpenCaptureFile(const std::string& path);
+// The message of a log that did not open, with its path and the system's error `error`.
+std::string CaptureOpenFailure(const std::string& path, int error);
 // Closes `file` and forgets it; false when the close reported an error.
 bool CloseCaptureFile(std::FILE*& file);
 // Writes `line` to the log in one piece; false, with the log cut back to its whole

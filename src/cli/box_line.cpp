@@ -42,11 +42,6 @@ int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::
                                       std::move(onBlock), {});
   if (!connection.error.empty()) {
     console.messages.ShowMessage(connection.error, "Error", platform::MessageButtons::Ok);
-    // The holders, where they could be found, are named already.
-    const bool named = connection.error.find("\nIn use by ") != std::string::npos;
-    const std::string reason = named ? std::string() : platform::PortRefusalReason(line.devicePath);
-    const std::string& device = line.devicePath.empty() ? line.portName : line.devicePath;
-    if (!reason.empty()) std::fprintf(console.err, "%s: %s\n", device.c_str(), reason.c_str());
     return kExitPort;
   }
   return SendSentence(connection, serial::kBoxCommandG, console);
@@ -93,6 +88,24 @@ int ReportEnding(Ending ending, Console& console) {
       console.messages.ShowMessage("The line hung up", "Error", platform::MessageButtons::Ok);
       return kExitBox;
   }
+  return kExitBox;
+}
+
+void SentenceCheck::Take(const std::string& block) {
+  if (watch_.Take(block, console_.clock.Now())) Warn();
+}
+
+void SentenceCheck::Warn() {
+  if (warned_) return;
+  warned_ = true;
+  // Below the progress line that a terminal redraws in place.
+  std::fprintf(console_.err, "%s%s\n", console_.errTerminal ? "\n" : "", serial::kUnrecognisedWarning);
+}
+
+int SentenceCheck::Report(Ending ending) {
+  const int status = ReportEnding(ending, console_);
+  if (ending == Ending::Interrupted || ending == Ending::HungUp || watch_.AnyRecognised()) return status;
+  if (ending != Ending::Silent) Warn();
   return kExitBox;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "serial/connection.h"
+#include "serial/sentence_watch.h"
 
 namespace cli {
 
@@ -44,5 +45,23 @@ Ending RunLine(Console& console, const serial::Connection& connection, const lon
 
 // The message and exit status of an ending that is a failure; kExitDone for the others.
 int ReportEnding(Ending ending, Console& console);
+
+// The known sentences of a run over the line: the warning of a line at the wrong rate on
+// standard error as it begins, and the exit status of a run that ended without one.
+class SentenceCheck {
+ public:
+  explicit SentenceCheck(Console& console) : console_(console) {}
+  void Take(const std::string& block);
+  // As ReportEnding; a run that ended by its count, its time or the box's silence without
+  // one known sentence is kExitBox, with the warning. An interrupted run stays kExitDone.
+  int Report(Ending ending);
+
+ private:
+  void Warn();
+
+  Console& console_;
+  serial::SentenceWatch watch_;
+  bool warned_ = false;
+};
 
 }  // namespace cli

@@ -14,9 +14,11 @@ constexpr unsigned long kPlainLines = 16;
 constexpr int kBarWidth = 30;
 
 bool IsFileFailure(const std::string& text) {
+  // A message may name the file and the reason on a line of its own.
+  const std::string first = text.substr(0, text.find('\n'));
   for (const char* message :
        {kOpenImageMessage, kCloseImageMessage, kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
-    if (text == message) return true;
+    if (first == message) return true;
   }
   return text.rfind("Error in file format", 0) == 0;
 }

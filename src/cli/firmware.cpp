@@ -1,4 +1,6 @@
 // save and flash: the firmware service over the box's line.
+#include <cerrno>
+
 #include "cli/box_line.h"
 #include "cli/commands.h"
 #include "cli/console_prompts.h"
@@ -6,6 +8,7 @@
 #include "flash/flash_dump.h"
 #include "flash/flash_load.h"
 #include "flash/image_span.h"
+#include "platform/failure_reason.h"
 #include "serial/box_commands.h"
 
 namespace cli {
@@ -59,7 +62,9 @@ int RunSave(const Options& options, Console& console) {
 
   flash::DumpFile file(options.file);
   if (!file.IsOpen()) {
-    console.messages.ShowMessage("Could not Open Flash File", "Error", platform::MessageButtons::Ok);
+    console.messages.ShowMessage(
+        platform::WithReason("Could not Open Flash File", options.file, platform::SystemErrorText(errno)), "Error",
+        platform::MessageButtons::Ok);
     return kExitFile;
   }
   ConsolePrompts prompts(console.answers, console.out, console.err, console.errTerminal, flash::AddressSpan{});

@@ -28,6 +28,7 @@ int RunMonitor(const Options& options, Console& console) {
   Screen screen = StartScreen(options.page, console.messages);
   ScreenPrinter printer(console.out, PrintStyle(options, console, true));
   const long wanted = options.blocks.value_or(std::numeric_limits<long>::max());
+  SentenceCheck sentences(console);
   serial::Connection connection;
   const int opened = OpenBoxLine(
       *line, console,
@@ -35,13 +36,14 @@ int RunMonitor(const Options& options, Console& console) {
         if (screen.blocks >= wanted) return;
         screen.Take(block);
         printer.Print(screen);
+        sentences.Take(block);
       },
       connection);
   if (opened != kExitDone) return opened;
   const Ending ending = RunLine(
       console, connection, screen.blocks, [&] { return screen.blocks >= wanted; },
       platform::ConsoleLoop::Clock::time_point::max());
-  return ReportEnding(ending, console);
+  return sentences.Report(ending);
 }
 
 int RunDecode(const Options& options, Console& console) {

@@ -56,7 +56,8 @@ const char kUsage[] =
     "  0  done\n"
     "  2  usage error (also a question that nobody can answer)\n"
     "  3  the port cannot be opened (missing, in use, no permission)\n"
-    "  4  the box or the cable failed\n"
+    "  4  the box or the cable failed, or monitor and record saw no known sentence\n"
+    "     (the line's rate is wrong)\n"
     "  5  a file cannot be read or written\n";
 
 namespace {

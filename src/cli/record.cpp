@@ -1,4 +1,5 @@
 // record: the capture log of the window, written as its recording writes it.
+#include <cerrno>
 #include <limits>
 
 #include "capture/capture_recording.h"
@@ -18,7 +19,7 @@ struct Recording {
   bool failed = false;
 };
 
-void ShowError(Console& console, const char* text) {
+void ShowError(Console& console, const std::string& text) {
   console.messages.ShowMessage(text, "Error", platform::MessageButtons::Ok);
 }
 
@@ -34,11 +35,13 @@ int RunRecord(const Options& options, Console& console) {
     if (console.errTerminal) std::fprintf(console.err, "\rRECORDING:%d\x1b[K", static_cast<int>(recording.count));
   };
 
+  SentenceCheck sentences(console);
   serial::Connection connection;
   const int opened = OpenBoxLine(
       *line, console,
       [&](const std::string& block) {
         screen.Take(block);
+        sentences.Take(block);
         if (recording.file == nullptr || recording.count >= wanted) return;
         if (!capture::TakeCaptureTime(recording.lastCapture, line->captureInterval, console.clock.Now())) return;
         const std::tm local = console.clock.LocalTime(console.clock.Now());
@@ -56,7 +59,7 @@ int RunRecord(const Options& options, Console& console) {
   // As the window's: the log is opened, emptied, once the line is up.
   recording.file = capture::OpenCaptureFile(options.file);
   if (recording.file == nullptr) {
-    ShowError(console, "Could not Open Capture File");
+    ShowError(console, capture::CaptureOpenFailure(options.file, errno));
     return kExitFile;
   }
   if (console.errTerminal) std::fputs("RECORDING...", console.err);
@@ -80,7 +83,7 @@ int RunRecord(const Options& options, Console& console) {
     return kExitFile;
   }
   std::fprintf(console.err, "%d records in %s\n", recording.count, options.file.c_str());
-  return ReportEnding(ending, console);
+  return sentences.Report(ending);
 }
 
 }  // namespace cli

@@ -181,6 +181,14 @@ std::string_view CutAfterFirstComma(std::string_view key) {
 
 }  // namespace
 
+bool HoldsSentenceKind(const std::string& block) {
+  const SentenceText text(block);
+  for (const SentenceKind& kind : kSentenceKinds) {
+    if (text.Find(kind.key, 0) >= 0) return true;
+  }
+  return false;
+}
+
 void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKeys, const DecodeOutput& out) {
   if (page < 0 || page >= kPages) return;  // no such page: nothing to decode
   const SentenceText text(block);

@@ -27,4 +27,8 @@ struct DecodeOutput {
 // outside 0 to 4 decodes nothing.
 void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKeys, const DecodeOutput& out);
 
+// Whether `block` holds the key of one of the sentence kinds the pages decode, wherever it
+// lies and whatever the pages' keys.
+bool HoldsSentenceKind(const std::string& block);
+
 }  // namespace decode

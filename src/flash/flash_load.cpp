@@ -1,6 +1,7 @@
 #include "flash/flash_load.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <span>
 
@@ -9,6 +10,7 @@
 #include "flash/image_messages.h"
 #include "flash/program_crc.h"
 #include "platform/c_locale.h"
+#include "platform/failure_reason.h"
 #include "serial/box_commands.h"
 
 namespace flash {
@@ -65,7 +67,9 @@ LoadEnd FlashLoad::Run(const std::string& path) {
   // Binary: the line reader folds CR LF itself.
   image_ = std::fopen(path.c_str(), "rb");
   if (image_ == nullptr) {
-    prompts_.Fail(kOpenImageMessage);
+    // A file dialog ended with Cancel gives no path: there is no file to speak of.
+    prompts_.Fail(path.empty() ? std::string(kOpenImageMessage)
+                               : platform::WithReason(kOpenImageMessage, path, platform::SystemErrorText(errno)));
     return LoadEnd::Redraw;
   }
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);

@@ -19,6 +19,7 @@ struct Platform {
         dialogs(shell),
         commandBar(shell),
         tray(shell),
+        statusBar(shell),
         clock(clock),
         bitmaps(bitmaps),
         settings(settings),
@@ -30,6 +31,7 @@ struct Platform {
   Dialogs& dialogs;
   CommandBar& commandBar;
   Tray& tray;
+  StatusBar& statusBar;
   Clock& clock;
   BitmapSource& bitmaps;
   SettingsStore& settings;

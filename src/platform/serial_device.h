@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -62,6 +63,13 @@ class SerialDevice {
   virtual void ClearInterrupt() = 0;
 };
 
+// A serial device as the port picker shows it.
+struct SerialDeviceName {
+  std::string path;         // "/dev/serial/by-id/usb-FTDI_...-if00-port0"
+  std::string description;  // "FTDI FT232R USB UART A50285BI, ttyUSB0"; may be empty
+  bool operator==(const SerialDeviceName&) const = default;
+};
+
 // Opens serial devices by path.
 class SerialPorts {
  public:
@@ -72,6 +80,11 @@ class SerialPorts {
   // The other programs that hold the device, as "gpsd (pid 812)", joined with ", "; empty
   // when none can be named.
   virtual std::string HoldersOf(const std::string& devicePath) = 0;
+  // Why `devicePath` cannot be opened now, in a few words ("no such device", ...); empty
+  // when nothing can be named.
+  virtual std::string RefusalReason(const std::string& devicePath) = 0;
+  // The serial devices there are, in the order the port picker lists them.
+  virtual std::vector<SerialDeviceName> ListDevices() = 0;
 };
 
 }  // namespace platform

@@ -25,6 +25,9 @@ class SettingsSource {
 class SettingsStore : public SettingsSource {
  public:
   virtual void WriteInt32(const std::string& name, std::int32_t value) = 0;
+  // Maps `portName` ("COM1:" to "COM11:") to `devicePath` in the [Ports] group at once,
+  // whether the key is open or not. False for another name or when it cannot be written.
+  virtual bool WritePortDevicePath(const std::string& portName, const std::string& devicePath) = 0;
 };
 
 }  // namespace platform

@@ -1,12 +1,14 @@
 // The window system as the application sees it, one small interface per role: the main
 // window, the UI thread's queue, message boxes, dialogs, the command bar and the tray
-// icon. The Qt front-end implements them all; a console front-end only those a console
+// icon and the status bar. The Qt front-end implements them all; a console front-end only those a console
 // has. No name here is one that <windows.h> turns into a macro (MessageBox,
 // SetWindowText, ...).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,19 @@ struct FileDialogResult {
 };
 
 struct TrayIconRequest {
-  unsigned id = 0;               // 121
-  unsigned callbackMessage = 0;  // 33218
-  int iconResource = 0;          // 121, shown at 16 x 16
-  std::string tip;               // "Kelvane "
+  unsigned id = 0;                  // 121
+  unsigned callbackMessage = 0;     // 33218
+  int iconResource = 0;             // 121, shown at 16 x 16
+  std::string tip;                  // "Kelvane "
+  std::vector<res::MenuItem> menu;  // the icon's own menu; its items send their commands
+};
+
+// A choice among named items, as the port picker offers the serial devices.
+struct ChoiceRequest {
+  std::string caption;
+  std::string label;               // the question above the list
+  std::vector<std::string> items;  // as shown, in order
+  int current = -1;                // the item chosen at first; -1: the first
 };
 
 // The frame window.
@@ -64,6 +75,9 @@ class Window {
   virtual void BringToFront() = 0;
   // WM_CLOSE, synchronously.
   virtual void Close() = 0;
+  // SetTimer: res::kWmTimer with wParam `id` reaches the message handler every `period`
+  // while the window lives.
+  virtual void StartTimer(unsigned id, std::chrono::milliseconds period) = 0;
   // The window around the picture (menu bar, tool bar, title where the desktop allows) and
   // its boxes in dark colours for the Night theme, or in the desktop's own.
   virtual void SetDarkPalette(bool dark) = 0;
@@ -91,6 +105,15 @@ class Dialogs {
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
   // Returns the dialog's result.
   virtual int RunAboutBox() = 0;
+  // The index of the item chosen; nothing after Cancel or with no items.
+  virtual std::optional<int> RunChoiceDialog(const ChoiceRequest& request) = 0;
+};
+
+// The status bar under the picture: one line of text.
+class StatusBar {
+ public:
+  virtual ~StatusBar() = default;
+  virtual void SetStatusText(const std::string& text) = 0;
 };
 
 // The command bar: the menu bar of menu 200 and the toolbar buttons of toolbar 200.
@@ -111,9 +134,18 @@ class Tray {
   // False when the shell refuses.
   virtual bool AddTrayIcon(const TrayIconRequest& request) = 0;
   virtual bool RemoveTrayIcon(unsigned id) = 0;
+  // The tip and the menu of a registered icon.
+  virtual void SetTrayTip(unsigned id, const std::string& tip) = 0;
+  virtual void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) = 0;
 };
 
 // A desktop shell has every role.
-class Shell : public Window, public UiQueue, public Messages, public Dialogs, public CommandBar, public Tray {};
+class Shell : public Window,
+              public UiQueue,
+              public Messages,
+              public Dialogs,
+              public CommandBar,
+              public Tray,
+              public StatusBar {};
 
 }  // namespace platform

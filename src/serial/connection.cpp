@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/failure_reason.h"
+
 namespace serial {
 namespace {
 
@@ -20,9 +22,11 @@ Connection OpenConnection(platform::SerialPorts& ports, const std::string& devic
   // would refuse every later CONNECT.
   std::unique_ptr<platform::SerialDevice> port = ports.Open(devicePath);
   if (!port) {
-    // The holder goes on a line of its own under the message.
+    // The holder, or else the device and why it refused, goes on a line of its own under
+    // the message.
     const std::string holders = ports.HoldersOf(devicePath);
-    return fail(holders.empty() ? "Unable to open the port" : "Unable to open the port\nIn use by " + holders);
+    if (!holders.empty()) return fail("Unable to open the port\nIn use by " + holders);
+    return fail(platform::WithReason("Unable to open the port", devicePath, ports.RefusalReason(devicePath)));
   }
   if (!port->Configure(baudRate)) return fail("Unable to configure the serial port");
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");

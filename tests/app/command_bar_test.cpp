@@ -41,7 +41,7 @@ TEST_F(CommandBarTest, MenuBarCarriesEveryItemOfMenu200) {
                                Item("10 MIN", 162), Item("30 MIN", 163)}),
              Popup("&Page", {Item("IIXDR0_8", 119), Item("IIXDR9_15", 118), Item("MTW_DBT", 166), Item("VLW_VHW", 181),
                              Item("GPGLL", 187)}),
-             Popup("Display", {Item("Day", 179), Item("Night", 180)})}),
+             Popup("Display", {Item("Day", 179), Item("Night", 180)}), Item("Port device...", 188)}),
       Popup("&Help", {Item("&About Vantrelo...", 57664)}),
   };
   ExpectSameMenu(shell.menuBar, expected);

@@ -72,7 +72,11 @@ TEST_F(CaptureTest, StartFailuresLeaveRecordingOff) {
   const std::vector<Case> cases = {
       {"not connected", false, dir.File("a.txt"), {}},
       {"no path", true, "", {{"No Capture file path specified", "Error", MessageButtons::Ok}}},
-      {"unopenable", true, dir.File("missing/a.txt"), {{"Could not Open Capture File", "Error", MessageButtons::Ok}}},
+      {"unopenable",
+       true,
+       dir.File("missing/a.txt"),
+       {{"Could not Open Capture File\n" + dir.File("missing/a.txt") + ": no such file or directory", "Error",
+         MessageButtons::Ok}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

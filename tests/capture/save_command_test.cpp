@@ -107,8 +107,11 @@ TEST_F(SaveCommandTest, ADumpFileThatCannotBeMadeEndsTheCommandAtOnce) {
   shell.messages.clear();
   const int repaints = shell.repaints;
   Save(dir.File("no such folder/dump.hex"));
-  EXPECT_EQ(shell.messages, (std::vector<MessageRecord>{{"File type: .hex", "Status", MessageButtons::Ok},
-                                                        {"Could not Open Flash File", "Error", MessageButtons::Ok}}));
+  EXPECT_EQ(shell.messages,
+            (std::vector<MessageRecord>{
+                {"File type: .hex", "Status", MessageButtons::Ok},
+                {"Could not Open Flash File\n" + dir.File("no such folder/dump.hex") + ": no such file or directory",
+                 "Error", MessageButtons::Ok}}));
   EXPECT_EQ(shell.repaints, repaints);
 }
 

@@ -235,7 +235,8 @@ TEST_F(CliTest, RecordIntoAFileThatCannotBeOpenedIsAFileError) {
   auto box = StartBox();
   const CliResult result = RunCli({"record", dir.File("no-folder/capture.txt"), "--port", box->devicePath()});
   EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, "Error: Could not Open Capture File\n");
+  EXPECT_EQ(result.err, "Error: Could not Open Capture File\n" + dir.File("no-folder/capture.txt") +
+                            ": no such file or directory\n");
 }
 
 TEST_F(CliTest, RecordForSecondsEndsOnTime) {
@@ -250,6 +251,35 @@ TEST_F(CliTest, RecordForSecondsEndsOnTime) {
   const long records = LineCount(log);
   EXPECT_GE(records, 1);
   EXPECT_LE(records, 3);
+}
+
+TEST_F(CliTest, ALineAtTheWrongRateWarnsAndEndsWithStatusFour) {
+  // Every byte garbled, as a line at the wrong rate gives them.
+  auto box = StartBox({"--noise", "100"});
+  const std::string warning = "No sentences recognised: check the baud rate\n";
+  const CliResult counted = RunCli({"monitor", "--port", box->devicePath(), "--blocks", "3", "--json"});
+  EXPECT_EQ(counted.status, 4);
+  EXPECT_EQ(counted.err, warning);
+  EXPECT_FALSE(counted.out.empty()) << "the screens are printed still";
+
+  // Told while the run goes on, after ten seconds of such blocks: once, before the count.
+  const std::string log = dir.File("noise.txt");
+  const CliResult timed = RunCli({"record", log, "--port", box->devicePath(), "--for", "12", "--interval", "1"});
+  EXPECT_EQ(timed.status, 4);
+  EXPECT_EQ(timed.err, warning + std::to_string(LineCount(log)) + " records in " + log + "\n");
+
+  // Ctrl+C is the user's own end: it stays 0.
+  auto running = StartCli({"monitor", "--port", box->devicePath(), "--json"});
+  running->CloseInput();
+  std::this_thread::sleep_for(500ms);  // blocks of noise come meanwhile
+  ASSERT_TRUE(running->Signal(SIGINT));
+  EXPECT_EQ(FinishCli(*running).status, 0);
+
+  // A clean line is not told.
+  auto clean = StartBox();
+  const CliResult good = RunCli({"monitor", "--port", clean->devicePath(), "--blocks", "3", "--json"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, "");
 }
 
 // Blocks whose rows are known: the depth sentence on page 3 with a value per block.
@@ -433,7 +463,7 @@ TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
     std::string error;
     std::string sentAfterConnect;  // what the box received after CONNECT's G sentence, in front
   } cases[] = {
-      {"a missing file", {}, "", 5, "Error: Could not Open File\n", ""},
+      {"a missing file", {}, "", 5, "Error: Could not Open File\nimage.txt: no such file or directory\n", ""},
       {"a file outside the format",
        {},
        "[TABLE][20g0][8][4]\r\n",

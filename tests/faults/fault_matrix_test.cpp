@@ -533,8 +533,8 @@ TEST_P(FaultMatrixTest, SaysWhatHappenedAndLeavesThePortAndFilesSound) {
   if (row.fault == Fault::Unplug) {
     shell.messages.clear();
     Connect();
-    EXPECT_EQ(Messages(),
-              (std::vector<std::string>{"Error: Unable to open the port", "Error: Unable to Initialize  the port"}))
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error: Unable to open the port\n" + link() + ": no such device",
+                                                    "Error: Unable to Initialize  the port"}))
         << "while the adapter is out";
   }
   if (row.then == Then::NewBox) {

@@ -76,6 +76,21 @@ TEST_F(DialogTest, MessageTextsAreOneCharacterPerByte) {
   EXPECT_EQ(caption, QString::fromUtf8("Status°"));
 }
 
+TEST_F(DialogTest, BoxesAreWideEnoughForTheirWholeCaption) {
+  // A short text under each caption the window uses, and a long caption with none.
+  for (const char* caption : {"Status", "Error", "About Kelvane", "A caption much longer than the box's text"}) {
+    SCOPED_TRACE(caption);
+    int width = 0;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    shell.ShowMessage("OK", caption, MessageButtons::Ok);
+    EXPECT_GE(width, platform::CaptionFittingWidth(caption));
+    EXPECT_GT(platform::CaptionFittingWidth(caption), platform::kTitleBarFurniture);
+  }
+}
+
 TEST(FileFilterTest, TheFilterStringBecomesQtNameFilters) {
   struct Case {
     const char* filter;

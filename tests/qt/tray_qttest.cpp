@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QSystemTrayIcon>
 
 #include "platform/qt/screen_widget.h"
@@ -8,7 +9,7 @@ namespace {
 class TrayTest : public test::QtShellTest {
  protected:
   void SetUp() override { CreateMainWindow(); }
-  static platform::TrayIconRequest Request() { return {121, 33218, 121, "Kelvane "}; }
+  static platform::TrayIconRequest Request() { return {121, 33218, 121, "Kelvane ", res::TrayMenu(false)}; }
 };
 
 TEST_F(TrayTest, TheIconShowsIcon121WithItsTip) {
@@ -72,7 +73,8 @@ class FrameTrayTest : public test::QtFrameTest {};
 TEST_F(FrameTrayTest, ATapOnTheIconBringsTheHiddenWindowBackPaintedInFull) {
   CMainFrame& f = Start();
   ASSERT_NE(shell.trayIcon(), nullptr);
-  EXPECT_EQ(shell.trayIcon()->toolTip(), "Kelvane ");
+  // Its own tip over the status bar's line.
+  EXPECT_EQ(shell.trayIcon()->toolTip(), QString("Kelvane \n") + shell.statusLabel()->text());
   shell.window()->showMinimized();
   shell.window()->hide();
   // The frame buffer loses its picture; only a full paint brings it back.

@@ -126,11 +126,14 @@ TEST_F(SerialConnectionTest, PortsThatCannotBeOpenedFailWithBothMessages) {
   struct Case {
     const char* what;
     std::string portName;
-    std::string device;  // what COM8: links to
+    std::string device;      // what COM8: links to
+    std::string secondLine;  // the device and why it refused
   };
-  const std::string missing = dir.File("no-such-device");
-  for (const Case& c : {Case{"no device", "COM8:", missing}, Case{"empty port name", "", box->devicePath()},
-                        Case{"not a terminal", "COM8:", "/dev/null"}}) {
+  // The reason names the device as the settings give it.
+  const std::string com8 = dir.File("COM8-link");
+  for (const Case& c : {Case{"no device", "COM8:", dir.File("no-such-device"), "\n" + com8 + ": no such device"},
+                        Case{"empty port name", "", box->devicePath(), "\nno device is set for the port"},
+                        Case{"not a terminal", "COM8:", "/dev/null", "\n" + com8 + ": not a serial port"}}) {
     SCOPED_TRACE(c.what);
     PlugIn(c.device);
     shell.messages.clear();
@@ -138,7 +141,7 @@ TEST_F(SerialConnectionTest, PortsThatCannotBeOpenedFailWithBothMessages) {
     StartOn().m_strPortName = c.portName;
     Connect();
     PlugIn(box->devicePath());
-    ExpectDisconnectedAfter({"Unable to open the port", "Unable to Initialize  the port"});
+    ExpectDisconnectedAfter({"Unable to open the port" + c.secondLine, "Unable to Initialize  the port"});
     EXPECT_EQ(shell.messages[0].caption, "Error");
     EXPECT_EQ(shell.messages[1].caption, "Error");
   }
@@ -151,7 +154,9 @@ TEST_F(SerialConnectionTest, APortHeldByAnotherOpenerIsRefused) {
     auto held = other.Open(box->devicePath());
     ASSERT_NE(held, nullptr);
     Connect();
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port", "Unable to Initialize  the port"}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port\n" + dir.File("COM8-link") +
+                                                            ": the port is in use by another program",
+                                                        "Unable to Initialize  the port"}));
     EXPECT_FALSE(frame->m_bConnected);
   }
   shell.messages.clear();
@@ -251,7 +256,9 @@ TEST_F(SerialConnectionTest, ConnectAfterTheBoxVanishedFailsCleanly) {
   StartOn();
   Unplug();
   Connect();
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Unable to open the port", "Unable to Initialize  the port"}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Unable to open the port\n" + dir.File("COM8-link") + ": no such device",
+                                      "Unable to Initialize  the port"}));
   EXPECT_FALSE(frame->m_bConnected);
 }
 

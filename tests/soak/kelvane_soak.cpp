@@ -99,6 +99,13 @@ class CountingShell final : public platform::Shell {
   }
   bool AddTrayIcon(const platform::TrayIconRequest& request) override { return shell_.AddTrayIcon(request); }
   bool RemoveTrayIcon(unsigned id) override { return shell_.RemoveTrayIcon(id); }
+  void SetTrayTip(unsigned id, const std::string& tip) override { shell_.SetTrayTip(id, tip); }
+  void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override { shell_.SetTrayMenu(id, menu); }
+  void StartTimer(unsigned id, std::chrono::milliseconds period) override { shell_.StartTimer(id, period); }
+  std::optional<int> RunChoiceDialog(const platform::ChoiceRequest& request) override {
+    return shell_.RunChoiceDialog(request);
+  }
+  void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
 
  private:
   platform::QtShell& shell_;

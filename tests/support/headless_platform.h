@@ -27,6 +27,10 @@ class MemorySettingsStore final : public platform::SettingsStore {
     const auto it = portPaths.find(portName);
     return it == portPaths.end() ? std::string() : it->second;
   }
+  bool WritePortDevicePath(const std::string& portName, const std::string& devicePath) override {
+    portPaths[portName] = devicePath;
+    return true;
+  }
 };
 
 struct HeadlessPlatform {

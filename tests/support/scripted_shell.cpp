@@ -171,6 +171,8 @@ bool ScriptedShell::AddTrayIcon(const platform::TrayIconRequest& request) {
   if (!noTray) {
     trayIconShown = true;
     trayIcon = request;
+    trayTip = request.tip;
+    trayMenu = request.menu;
   }
   return true;
 }
@@ -184,6 +186,30 @@ bool ScriptedShell::RemoveTrayIcon(unsigned /*id*/) {
 int ScriptedShell::RunAboutBox() {
   ++aboutBoxCount;
   return aboutBoxResult;
+}
+
+void ScriptedShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
+  timers[id] = period;
+}
+
+std::optional<int> ScriptedShell::RunChoiceDialog(const platform::ChoiceRequest& request) {
+  choiceDialogs.push_back(request);
+  if (choiceAnswers.empty()) return std::nullopt;
+  const std::optional<int> answer = choiceAnswers.front();
+  choiceAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedShell::SetStatusText(const std::string& text) {
+  statusText = text;
+}
+
+void ScriptedShell::SetTrayTip(unsigned id, const std::string& tip) {
+  if (trayIconShown && id == trayIcon.id) trayTip = tip;
+}
+
+void ScriptedShell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {
+  if (trayIconShown && id == trayIcon.id) trayMenu = menu;
 }
 
 }  // namespace test

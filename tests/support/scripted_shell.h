@@ -44,6 +44,9 @@ class ScriptedShell : public platform::Shell {
   bool refuseTrayRemove = false;
   bool noTray = false;  // a desktop without a notification area
   int aboutBoxResult = platform::kDialogCancel;
+  // Answers for the next choice dialogs (an item's index, or nothing for Cancel); with
+  // none left the dialog is cancelled.
+  std::deque<std::optional<int>> choiceAnswers;
 
   // --- What happened ----------------------------------------------------------------
   std::vector<MessageRecord> messages;
@@ -69,9 +72,15 @@ class ScriptedShell : public platform::Shell {
   bool darkPalette = false;         // the last SetDarkPalette
   std::set<unsigned> CheckedCommands() const;
 
-  // The tray icon while it is registered.
+  // The tray icon while it is registered, as registered, and its tip and menu now.
   bool trayIconShown = false;
   platform::TrayIconRequest trayIcon;
+  std::string trayTip;
+  std::vector<res::MenuItem> trayMenu;
+
+  std::string statusText;                                // the status bar's line
+  std::map<unsigned, std::chrono::milliseconds> timers;  // started timers by id
+  std::vector<platform::ChoiceRequest> choiceDialogs;
 
   // The window's client area after the last paint.
   const platform::Bitmap& screen() const { return screen_; }
@@ -108,6 +117,11 @@ class ScriptedShell : public platform::Shell {
   bool AddTrayIcon(const platform::TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
+  void StartTimer(unsigned id, std::chrono::milliseconds period) override;
+  std::optional<int> RunChoiceDialog(const platform::ChoiceRequest& request) override;
+  void SetStatusText(const std::string& text) override;
+  void SetTrayTip(unsigned id, const std::string& tip) override;
+  void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override;
 
  private:
   platform::WindowHandlers handlers_;

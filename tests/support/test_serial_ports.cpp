@@ -1,5 +1,7 @@
 #include "support/test_serial_ports.h"
 
+#include "platform/posix/serial_devices.h"
+
 namespace test {
 namespace {
 
@@ -48,6 +50,14 @@ std::unique_ptr<platform::SerialDevice> TestSerialPorts::Open(const std::string&
 
 std::string TestSerialPorts::HoldersOf(const std::string& devicePath) {
   return platform::PosixSerialPorts(lockDir).HoldersOf(devicePath);
+}
+
+std::string TestSerialPorts::RefusalReason(const std::string& devicePath) {
+  return platform::PortRefusalReason(devicePath);
+}
+
+std::vector<platform::SerialDeviceName> TestSerialPorts::ListDevices() {
+  return platform::ListSerialDevices(deviceRoot);
 }
 
 }  // namespace test

@@ -17,9 +17,13 @@ class TestSerialPorts final : public platform::SerialPorts {
   std::function<void(const std::string& operation)> beforeOperation;
   // Where the ports' lock files are.
   std::string lockDir = "/var/lock";
+  // The root of the /dev tree the devices are listed from.
+  std::string deviceRoot = "/";
 
   std::unique_ptr<platform::SerialDevice> Open(const std::string& devicePath) override;
   std::string HoldersOf(const std::string& devicePath) override;
+  std::string RefusalReason(const std::string& devicePath) override;
+  std::vector<platform::SerialDeviceName> ListDevices() override;
 };
 
 }  // namespace test

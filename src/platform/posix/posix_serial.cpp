@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
+#include "platform/failure_reason.h"
 #include "platform/posix/port_holders.h"
+#include "platform/posix/serial_devices.h"
 
 namespace platform {
 namespace {
@@ -415,6 +416,10 @@ std::string PosixSerialPorts::HoldersOf(const std::string& devicePath) {
   return DescribeHolders(holders);
 }
 
+std::vector<SerialDeviceName> PosixSerialPorts::ListDevices() {
+  return ListSerialDevices("/");
+}
+
 std::string PortRefusalReason(const std::string& devicePath) {
   if (devicePath.empty()) return "no device is set for the port";
   const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -429,7 +434,7 @@ std::string PortRefusalReason(const std::string& devicePath) {
       case EBUSY:
         return "the port is in use by another program";
       default:
-        return std::strerror(errno);
+        return SystemErrorText(errno);
     }
   }
   std::string reason;

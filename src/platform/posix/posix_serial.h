@@ -67,6 +67,10 @@ class PosixSerialDevice final : public SerialDevice {
   bool closing_ = false;  // Wake() was called: the wake pipe stays full
 };
 
+// Why `devicePath` cannot be opened as a serial device now, in a few words ("the port is
+// in use by another program", ...); empty when nothing is in the way.
+std::string PortRefusalReason(const std::string& devicePath);
+
 class PosixSerialPorts final : public SerialPorts {
  public:
   // `lockDir` holds the UUCP lock files of the ports.
@@ -74,13 +78,11 @@ class PosixSerialPorts final : public SerialPorts {
 
   std::unique_ptr<SerialDevice> Open(const std::string& devicePath) override;
   std::string HoldersOf(const std::string& devicePath) override;
+  std::string RefusalReason(const std::string& devicePath) override { return PortRefusalReason(devicePath); }
+  std::vector<SerialDeviceName> ListDevices() override;
 
  private:
   const std::string lockDir_;
 };
-
-// Why `devicePath` cannot be opened as a serial device now, in a few words ("the port is
-// in use by another program", ...); empty when nothing is in the way.
-std::string PortRefusalReason(const std::string& devicePath);
 
 }  // namespace platform

@@ -80,4 +80,13 @@ std::string QtSettingsStore::PortDevicePath(const std::string& portName) {
   return DefaultDevicePath(*number);
 }
 
+bool QtSettingsStore::WritePortDevicePath(const std::string& portName, const std::string& devicePath) {
+  const std::optional<int> number = PortNumber(portName);
+  if (!number) return false;
+  const auto settings = OpenSettings();
+  settings->setValue("Ports/COM" + QString::number(*number), QString::fromStdString(devicePath));
+  settings->sync();
+  return settings->status() == QSettings::NoError;
+}
+
 }  // namespace platform

@@ -20,6 +20,7 @@ class QtSettingsStore final : public SettingsStore {
   void WriteInt32(const std::string& name, std::int32_t value) override;
   void CloseKey() override;
   std::string PortDevicePath(const std::string& portName) override;
+  bool WritePortDevicePath(const std::string& portName, const std::string& devicePath) override;
 
  private:
   std::unique_ptr<QSettings> key_;

@@ -4,14 +4,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStatusBar>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWindow>
@@ -96,6 +104,11 @@ QPalette NightPalette() {
 
 }  // namespace
 
+int CaptionFittingWidth(const QString& caption) {
+  return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(caption) +
+         kTitleBarFurniture;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   shell_.OnWindowClosed();
@@ -170,6 +183,8 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   toolbarActions_.clear();
   toolBar_ = nullptr;
   tray_ = nullptr;
+  trayMenu_.reset();
+  statusLabel_ = nullptr;
   handlers_ = std::move(handlers);
   closed_ = false;
   frameGone_ = false;
@@ -182,6 +197,14 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
     if (display && screen_) screen_->SetZoom(ZoomForScreen(display->availableSize(), display->devicePixelRatio()));
   };
   window_->setCentralWidget(screen_);
+  // The status bar's line never widens the window: a long one is cut at its edge, so the
+  // picture keeps its zoom.
+  statusLabel_ = new QLabel(window_.get());
+  statusLabel_->setObjectName("statusLine");
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusLabel_->setTextFormat(Qt::PlainText);
+  window_->statusBar()->setSizeGripEnabled(false);
+  window_->statusBar()->addWidget(statusLabel_, 1);
   fitTo(window_->screen());
   window_->setWindowTitle(FromLatin1(title));
   AddShortcuts();
@@ -245,6 +268,23 @@ void QtShell::Close() {
   if (window_) window_->close();
 }
 
+void QtShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
+  if (!window_) return;
+  auto* timer = new QTimer(window_.get());
+  QObject::connect(timer, &QTimer::timeout, poster_.get(), [this, id] { SendWindowMessage(res::kWmTimer, id, 0); });
+  timer->start(period);
+}
+
+void QtShell::SetStatusText(const std::string& text) {
+  if (!statusLabel_) return;
+  const QString line = FromLatin1(text);
+  // The whole line stays readable where the bar cuts it.
+  if (statusLabel_->text() != line) {
+    statusLabel_->setText(line);
+    statusLabel_->setToolTip(line);
+  }
+}
+
 void QtShell::PostToUiThread(std::function<void()> task) {
   QMetaObject::invokeMethod(
       poster_.get(), [this, task = std::move(task)] { Dispatch(task); }, Qt::QueuedConnection);
@@ -256,6 +296,13 @@ MessageResult QtShell::ShowMessage(const std::string& text, const std::string& c
   if (buttons == MessageButtons::YesNo) standard = QMessageBox::Yes | QMessageBox::No;
   QMessageBox box(QMessageBox::NoIcon, FromLatin1(caption), FromLatin1(text), standard, window_.get());
   box.setTextFormat(Qt::PlainText);
+  // A box sizes itself to its text and fixes that size when shown, so a short text under
+  // a longer caption left the title bar too narrow ("S...us"). A strut in its grid keeps
+  // it as wide as the caption needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionFittingWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   switch (RunModal(box)) {
     case QMessageBox::Ok:
       return MessageResult::Ok;
@@ -411,6 +458,7 @@ bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
   tray_->setObjectName("trayIcon");
   tray_->setToolTip(FromBytes(request.tip));
   trayId_ = request.id;
+  SetTrayMenu(request.id, request.menu);
   const unsigned message = request.callbackMessage;
   const unsigned id = request.id;
   QObject::connect(tray_, &QSystemTrayIcon::activated, poster_.get(),
@@ -424,9 +472,52 @@ bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
 bool QtShell::RemoveTrayIcon(unsigned id) {
   if (!tray_ || id != trayId_) return false;
   tray_->hide();
+  tray_->setContextMenu(nullptr);
   tray_->deleteLater();
   tray_ = nullptr;
+  // A menu still open lets go once the event loop is back.
+  if (trayMenu_) trayMenu_.release()->deleteLater();
   return true;
+}
+
+void QtShell::SetTrayTip(unsigned id, const std::string& tip) {
+  if (tray_ && id == trayId_) tray_->setToolTip(FromBytes(tip));
+}
+
+void QtShell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {
+  if (!tray_ || id != trayId_) return;
+  auto replacement = std::make_unique<QMenu>();
+  replacement->setObjectName("trayMenu");
+  for (const res::MenuItem& item : menu) {
+    QAction* action = replacement->addAction(FromBytes(item.text));
+    action->setData(item.command);
+    const unsigned command = item.command;
+    QObject::connect(action, &QAction::triggered, poster_.get(), [this, command] {
+      // Sent once the menu has closed, as a menu item's command is.
+      QMetaObject::invokeMethod(
+          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+    });
+  }
+  tray_->setContextMenu(replacement.get());
+  if (trayMenu_) trayMenu_.release()->deleteLater();
+  trayMenu_ = std::move(replacement);
+}
+
+std::optional<int> QtShell::RunChoiceDialog(const ChoiceRequest& request) {
+  if (request.items.empty()) return std::nullopt;
+  QInputDialog dialog(window_.get());
+  dialog.setWindowTitle(FromLatin1(request.caption));
+  dialog.setLabelText(FromBytes(request.label));
+  QStringList items;
+  for (const std::string& item : request.items) items.push_back(FromBytes(item));
+  dialog.setComboBoxItems(items);
+  dialog.setComboBoxEditable(false);
+  dialog.setTextValue(items.value(std::max(request.current, 0)));
+  dialog.setMinimumWidth(CaptionFittingWidth(dialog.windowTitle()));
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+  const qsizetype chosen = items.indexOf(dialog.textValue());
+  if (chosen < 0) return std::nullopt;
+  return static_cast<int>(chosen);
 }
 
 int QtShell::RunAboutBox() {

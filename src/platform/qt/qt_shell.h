@@ -21,11 +21,18 @@ class QAction;
 class QDialog;
 class QToolBar;
 class QSystemTrayIcon;
+class QLabel;
 
 namespace platform {
 
 class ScreenWidget;
 class QtShell;
+
+// Room a title bar takes besides its caption: the window's icon, its buttons and margins,
+// at the widest of the common desktops.
+inline constexpr int kTitleBarFurniture = 160;
+// The width a box needs for `caption` to show whole in its title bar.
+int CaptionFittingWidth(const QString& caption);
 
 class MainWindow final : public QMainWindow {
  public:
@@ -53,6 +60,7 @@ class QtShell final : public Shell {
   ScreenWidget* screen() const { return screen_; }
   QToolBar* toolBar() const { return toolBar_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
+  QLabel* statusLabel() const { return statusLabel_; }
   // The action that carries `command` in the menus, or null.
   QAction* MenuAction(unsigned command) const;
 
@@ -62,6 +70,7 @@ class QtShell final : public Shell {
   void RepaintNow() override;
   void BringToFront() override;
   void Close() override;
+  void StartTimer(unsigned id, std::chrono::milliseconds period) override;
   void PostToUiThread(std::function<void()> task) override;
   MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) override;
   FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
@@ -74,6 +83,10 @@ class QtShell final : public Shell {
   bool AddTrayIcon(const TrayIconRequest& request) override;
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
+  std::optional<int> RunChoiceDialog(const ChoiceRequest& request) override;
+  void SetStatusText(const std::string& text) override;
+  void SetTrayTip(unsigned id, const std::string& tip) override;
+  void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override;
 
  private:
   friend class MainWindow;
@@ -115,6 +128,8 @@ class QtShell final : public Shell {
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window
   unsigned trayId_ = 0;
+  std::unique_ptr<QMenu> trayMenu_;  // the icon's menu; the icon does not own it
+  QLabel* statusLabel_ = nullptr;    // owned by the window's status bar
 
   std::vector<QPointer<QDialog>> modals_;  // the boxes open now, innermost last
   // The application's palettes before the dark one replaced them; empty while not dark.

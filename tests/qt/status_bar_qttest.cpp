@@ -1,0 +1,123 @@
+#include <QAction>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <ctime>
+
+#include "platform/qt/screen_widget.h"
+#include "qt_frame.h"
+#include "support/boxsim_process.h"
+
+namespace {
+
+using test::ProcessEventsUntil;
+using test::WhenModal;
+
+class StatusBarShellTest : public test::QtShellTest {
+ protected:
+  void SetUp() override { CreateMainWindow(); }
+};
+
+TEST_F(StatusBarShellTest, TheLineShowsUnderThePictureWithoutMovingIt) {
+  ASSERT_NE(shell.statusLabel(), nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
+  const QSize windowSize = shell.window()->size();
+  const QRect picture = shell.screen()->geometry();
+  const int zoom = shell.screen()->zoom();
+  shell.SetStatusText("COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
+  EXPECT_EQ(shell.statusLabel()->text(), "COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
+  EXPECT_TRUE(shell.statusLabel()->isVisibleTo(shell.window()));
+  EXPECT_GE(shell.window()->statusBar()->geometry().top(), picture.bottom());
+  // A line far wider than the window is cut, and the whole of it is the label's tip.
+  const std::string wide(400, 'W');
+  shell.SetStatusText(wide);
+  QApplication::processEvents();
+  EXPECT_EQ(shell.statusLabel()->toolTip(), QString::fromStdString(wide));
+  EXPECT_EQ(shell.window()->size(), windowSize);
+  EXPECT_EQ(shell.screen()->geometry(), picture);
+  EXPECT_EQ(shell.screen()->zoom(), zoom);
+}
+
+TEST_F(StatusBarShellTest, TheTrayMenuSendsTheCommandsOfTheMenus) {
+  ASSERT_TRUE(shell.AddTrayIcon({121, 33218, 121, "Kelvane ", res::TrayMenu(false)}));
+  const QMenu* menu = shell.trayIcon()->contextMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts.push_back(action->text());
+  EXPECT_EQ(texts, (QStringList{"CONNECT", "Start Recording Now", "E&xit"}));
+  for (QAction* action : menu->actions()) action->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return commands.size() == 3; }));
+  EXPECT_EQ(commands, (std::vector<unsigned>{res::kCmdConnect, res::kCmdRecord, res::kCmdExit}));
+
+  shell.SetTrayMenu(121, res::TrayMenu(true));
+  shell.SetTrayTip(121, "Kelvane \nCOM8: | 9600 baud | disconnected");
+  ASSERT_NE(shell.trayIcon()->contextMenu(), nullptr);
+  EXPECT_EQ(shell.trayIcon()->contextMenu()->actions().at(1)->text(), "Stop Recording");
+  EXPECT_EQ(shell.trayIcon()->toolTip(), "Kelvane \nCOM8: | 9600 baud | disconnected");
+  EXPECT_TRUE(shell.RemoveTrayIcon(121));
+}
+
+TEST_F(StatusBarShellTest, TheTimerSendsItsMessageEachPeriod) {
+  shell.StartTimer(1, std::chrono::milliseconds(20));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return messages.size() >= 2; }));
+  EXPECT_EQ(messages[0].message, res::kWmTimer);
+  EXPECT_EQ(messages[0].wParam, 1u);
+}
+
+TEST_F(StatusBarShellTest, TheChoiceDialogGivesTheIndexChosenOrNothing) {
+  const platform::ChoiceRequest request{"Port device", "The device for COM8:", {"/dev/ttyUSB0", "/dev/ttyS0"}, 1};
+  QString shownFirst;
+  WhenModal<QInputDialog>([&](QInputDialog* dialog) {
+    shownFirst = dialog->textValue();
+    dialog->findChild<QComboBox*>()->setCurrentIndex(0);
+    dialog->accept();
+  });
+  EXPECT_EQ(shell.RunChoiceDialog(request), 0);
+  EXPECT_EQ(shownFirst, "/dev/ttyS0");
+  WhenModal<QInputDialog>([&](QInputDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(shell.RunChoiceDialog(request), std::nullopt);
+}
+
+class FrameStatusBarTest : public test::QtFrameTest {};
+
+TEST_F(FrameStatusBarTest, TheWindowShowsTheLineAndExitFromTheTrayMenuEndsTheProgram) {
+  Start();
+  EXPECT_EQ(shell.statusLabel()->text().toStdString(),
+            "COM8: " + settings.PortDevicePath("COM8:") + " | 9600 baud | disconnected");
+  QAction* exit = shell.trayIcon()->contextMenu()->actions().at(2);
+  ASSERT_EQ(exit->data().toUInt(), res::kCmdExit);
+  exit->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return frame == nullptr; }));
+  EXPECT_FALSE(shell.window()->isVisible());
+  EXPECT_EQ(StoredSetting("BaudRate"), 9600) << "Exit wrote the settings back";
+}
+
+TEST_F(FrameStatusBarTest, ABoxAtTheWrongRateIsToldWithinFifteenSeconds) {
+  // Every byte garbled, as a line at the wrong rate gives them; the box's own rate.
+  test::BoxsimProcess box(std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim", {"--noise", "100"}, dir.path());
+  ASSERT_TRUE(box.started());
+  WriteSettingsFile("[Ports]\nCOM8=" + box.devicePath() + "\n");
+  CMainFrame& f = Start();
+  f.m_nBaudRate = 4800;
+  f.OnCommand(res::kCmdConnect);
+  ASSERT_TRUE(f.m_bConnected);
+  // The window's clock is the wall clock here: ten seconds of noise, with room for a
+  // loaded machine and the box's first block.
+  const QString warning = "No sentences recognised: check the baud rate";
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ProcessEventsUntil(
+      [&] {
+        clock.now = std::time(nullptr);
+        return shell.statusLabel()->text().endsWith(warning);
+      },
+      15000))
+      << shell.statusLabel()->text().toStdString();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+  EXPECT_EQ(shell.window()->windowTitle(), "connected") << "the title keeps its own text";
+}
+
+}  // namespace
