@@ -14,8 +14,8 @@ constexpr unsigned long kPlainLines = 16;
 constexpr int kBarWidth = 30;
 
 bool IsFileFailure(const std::string& text) {
-  for (const char* message :
-       {kOpenImageMessage, kCloseImageMessage, kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
+  for (const char* message : {kOpenImageMessage, kNotRegularImageMessage, kImageTooLargeMessage, kCloseImageMessage,
+                              kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
     if (text == message) return true;
   }
   return text.rfind("Error in file format", 0) == 0;
