@@ -2,9 +2,11 @@
 // plays on a pseudo-terminal: output, files and exit status.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -119,6 +121,31 @@ TEST_F(CliTest, NextAndSetSendWhatTheWindowSendsAfterConnecting) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(box.Receive(1, 100ms), "") << "nothing after the sentence";
+  }
+}
+
+// A settings file that is no file, or a huge one, is not read: the command goes on with the
+// defaults at once. Before, a FIFO blocked in open and /dev/zero ran out of memory.
+TEST_F(CliTest, ASettingsFileThatIsNoFileOrHugeIsPassedOver) {
+  const std::string path = SettingsFile();
+  std::filesystem::create_directories(config.path() / "Brasolt Marine");
+  const std::function<void()> makers[] = {
+      [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_symlink("/dev/zero", path); },
+      [&] {
+        WriteSettings("[General]\nBaudRate=4800\n");
+        ASSERT_EQ(truncate(path.c_str(), 1L << 30), 0);  // sparse: no room taken on the disk
+      },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove(path);
+    make();
+    test::PtyPeer box;
+    auto running = StartCli({"set", "--port", box.devicePath()});
+    running->CloseInput();
+    EXPECT_EQ(box.Receive(16, 5s), "$PQRVC,G$PQRVC,S");
+    const CliResult result = FinishCli(*running);
+    EXPECT_EQ(result.status, 0) << result.err;
   }
 }
 
