@@ -8,13 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "answering_line.h"
 #include "flash/flash_load.h"
 #include "support/recording_prompts.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -40,20 +38,12 @@ constexpr char kLoaderHex[] =
     "[INTELHEX]0808\r\n:10100000030810151A1F24292E33383D42474C5106\r\n"
     ":10101000131820252A2F34393E43484D52575C61F6\r\n:00000001FF\r\n";
 
-struct Images {
-  test::TempDir dir;
-  std::string table = dir.File("table.txt");
-  std::string loaderHex = dir.File("loader.hex");
-  Images() {
-    std::ofstream(table, std::ios::binary) << kTable;
-    std::ofstream(loaderHex, std::ios::binary) << kLoaderHex;
-  }
-};
+const flash::CheckedImage kTableImage{{}, kTable};
+const flash::CheckedImage kLoaderHexImage{{}, kLoaderHex};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Images images;
   if (size == 0) return 0;
   const bool loaderHex = (data[0] & 1) != 0;
   fuzz::AnsweringLine line(data + 1, size - 1, false);
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NoDisplay display;
   flash::FlashLoad load(line, 9600, prompts, display);
   const auto start = Clock::now();
-  const flash::LoadEnd end = load.Run(loaderHex ? images.loaderHex : images.table);
+  const flash::LoadEnd end = load.Run(loaderHex ? kLoaderHexImage : kTableImage);
 
   std::size_t failures = 0;
   for (const std::string& entry : prompts.entries) failures += entry.rfind("fail: ", 0) == 0 ? 1 : 0;

@@ -1,13 +1,15 @@
 // Debugger and loader hex images of any bytes, read line by line as the flash tool reads
-// them: lines stay within their limit and records never read past their line.
+// them: lines stay within their limit, records never read past their line, and a record
+// the check lets through reads back whole, below FFFF.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "flash/hex_record.h"
+#include "flash/hex_text.h"
+#include "flash/image_check.h"
 #include "flash/image_line_reader.h"
 
 namespace {
@@ -27,6 +29,11 @@ void CheckRecord(std::string_view line, std::size_t maxCount) {
   // A blank line is the only record without an address.
   Check(record.address >= 0 && record.address <= 0xFFFF);
   Check(record.addressText.size() == 4 || (record.addressText.empty() && record.count == 0 && !record.isData));
+  if (CheckRecordLine(line) == nullptr) {
+    Check(record.ok() && record.address + record.count <= 0x10000);
+    const std::string_view content = LineContent(line);
+    Check(content.size() == 11 + 2 * static_cast<std::size_t>(record.count) + (content.ends_with('\r') ? 1 : 0));
+  }
 }
 
 }  // namespace
@@ -45,13 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < block.size(); ++i) Check(record.data[i] == block[i]);
   }
 
-  if (size == 0) return 0;
-  std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-  if (file == nullptr) return 0;
-  ImageLineReader reader(file);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const char* tag : {"[QRVFLASH]\n", "[INTELHEX]0000\n"}) {
+    // A debugger image passes only with its end record last.
+    const std::string image = tag + std::string(text);
+    if (flash::CheckImageText(image).empty() && tag[1] == 'Q') {
+      Check(image.find(kEndRecord) != std::string::npos);
+    }
+  }
+  ImageLineReader reader(text);
   for (;;) {
     const ImageLine line = reader.ReadLine();
-    if (line.status == LineReadStatus::EndOfFile || line.status == LineReadStatus::ReadError) break;
+    if (line.status == LineReadStatus::EndOfFile) break;
     if (line.status == LineReadStatus::TooLong) {
       Check(line.error != nullptr);
       continue;
@@ -62,6 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 58 characters hold the head and at most 24 data bytes.
     CheckRecord(line.text, (kMaxImageLineLength - 9) / 2);
   }
-  std::fclose(file);
   return 0;
 }

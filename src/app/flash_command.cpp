@@ -62,5 +62,5 @@ flash::LoadEnd CMainFrame::RunFlashLoad() {
   // The box's answers are the load's alone: the reader stays off the port meanwhile.
   const serial::ReaderThread::Pause pause = m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
   // After Cancel nothing is opened, not even a file that happens to be named "*.txt".
-  return load.Run(chosen.accepted ? chosen.path : std::string());
+  return load.Run(flash::ReadCheckedImage(chosen.accepted ? chosen.path : std::string()));
 }

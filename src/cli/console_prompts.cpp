@@ -16,8 +16,8 @@ constexpr int kBarWidth = 30;
 bool IsFileFailure(const std::string& text) {
   // A message may name the file and the reason on a line of its own.
   const std::string first = text.substr(0, text.find('\n'));
-  for (const char* message :
-       {kOpenImageMessage, kCloseImageMessage, kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
+  for (const char* message : {kOpenImageMessage, kNotRegularImageMessage, kImageTooLargeMessage, kCloseImageMessage,
+                              kReadErrorMessage, kWriteErrorMessage, kInvalidFileTypeMessage}) {
     if (first == message) return true;
   }
   return text.rfind("Error in file format", 0) == 0;

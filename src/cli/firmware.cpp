@@ -80,15 +80,17 @@ int RunFlash(const Options& options, Console& console) {
   const int opened = OpenFirmwareLine("flash", options, console, line, connection);
   if (opened != kExitDone) return opened;
 
+  // Read and checked once: the load sends what was checked.
+  const flash::CheckedImage image = flash::ReadCheckedImage(options.file);
   ConsolePrompts prompts(console.answers, console.out, console.err, console.errTerminal,
-                         flash::ImageAddressSpan(options.file));
+                         flash::ImageAddressSpan(image.text));
   ConsoleLoadDisplay display(console.err);
   flash::LoadEnd end;
   {
     // The box's answers are the load's alone, as in the window.
     const serial::ReaderThread::Pause pause = connection.reader->HoldOff();
     flash::FlashLoad load(*connection.device, line->baudRate, prompts, display);
-    end = load.Run(options.file);
+    end = load.Run(image);
   }
   const int failure = prompts.FailureStatus();
   // A line lost during the load takes the G sentence with it, as in the window.

@@ -1,16 +1,15 @@
 #include "flash/flash_load.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <span>
 
 #include "flash/hex_record.h"
 #include "flash/hex_text.h"
+#include "flash/image_line_reader.h"
 #include "flash/image_messages.h"
 #include "flash/program_crc.h"
 #include "platform/c_locale.h"
-#include "platform/failure_reason.h"
 #include "serial/box_commands.h"
 
 namespace flash {
@@ -57,53 +56,42 @@ const FlashLoad::ImageKind& FlashLoad::KindOf(FlashFileMode mode) {
 }
 
 FlashLoad::FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& prompts, LoadDisplay& display)
-    : port_(port), prompts_(prompts), display_(display), link_(&port, lineBaudRate, prompts) {}
+    : port_(port),
+      prompts_(prompts),
+      display_(display),
+      lineBaudRate_(lineBaudRate),
+      link_(&port, lineBaudRate, prompts) {}
 
-FlashLoad::~FlashLoad() {
-  if (image_ != nullptr) std::fclose(image_);
-}
-
-LoadEnd FlashLoad::Run(const std::string& path) {
-  // Binary: the line reader folds CR LF itself.
-  image_ = std::fopen(path.c_str(), "rb");
-  if (image_ == nullptr) {
-    // A file dialog ended with Cancel gives no path: there is no file to speak of.
-    prompts_.Fail(path.empty() ? std::string(kOpenImageMessage)
-                               : platform::WithReason(kOpenImageMessage, path, platform::SystemErrorText(errno)));
+LoadEnd FlashLoad::Run(const CheckedImage& image) {
+  // A file that fails its check would leave the box erased or half written.
+  if (!image.ok()) {
+    prompts_.Fail(image.error);
     return LoadEnd::Redraw;
   }
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
   if (!prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo)) {
     if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
-    CloseImage();
     return LoadEnd::SendG;
   }
   if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
-  if (!prompts_.Ask("about to load flash", AskButtons::OkCancel)) {
-    CloseImage();
-    return LoadEnd::Redraw;
-  }
+  if (!prompts_.Ask("about to load flash", AskButtons::OkCancel)) return LoadEnd::Redraw;
   display_.ShowTitle("Loading FLASH...");
   display_.Redraw();
 
-  ImageLineReader reader(image_);
+  ImageLineReader reader(image.text);
   // An empty file has an empty first line.
   const ImageLine first = reader.ReadLine();
-  if (first.error != nullptr) return Stop(first.error);
   for (const FlashFileMode mode : ClassifyFlashHeader(first.text)) {
     if (const Outcome end = (this->*KindOf(mode).prepare)(first.text)) return *end;
   }
+  // The check let through no further line of a file of no known kind, and no line too long.
   for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
-    if (line.status == LineReadStatus::ReadError) return Stop(line.error);
-    if (flashMode_ == FlashFileMode::ModeNone) return Stop(kInvalidFileTypeMessage);
-    if (line.error != nullptr) return Stop(line.error);
     if (const Outcome end = (this->*KindOf(flashMode_).sendLine)(line.text)) return *end;
   }
 
   // A file of one line with no tag sends nothing at its end.
   if (flashMode_ != FlashFileMode::ModeNone) (this->*KindOf(flashMode_).end)();
   display_.RestoreTitle();
-  CloseImage();
   prompts_.Tell(platform::FormatC("Loaded Flash: bytes =%d", loadedBytes_));
   return LoadEnd::Loaded;
 }
@@ -128,10 +116,7 @@ FlashLoad::Outcome FlashLoad::PrepareLoaderHex(const std::string& firstLine) {
   loadedBytes_ = 0;
   const LoaderHexErase erase = LoaderHexEraseRequest(firstLine);
   if (!erase.ok()) return Stop(erase.error);
-  if (!prompts_.Ask("Erase and Flash Data?", AskButtons::YesNo)) {
-    CloseImage();
-    return LoadEnd::SendG;
-  }
+  if (!prompts_.Ask("Erase and Flash Data?", AskButtons::YesNo)) return LoadEnd::SendG;
   // Acknowledged, the request is answered once the loader has erased.
   if (!SendToBox(erase.request, ackFlag_)) return Stop(kWriteToDeviceMessage);
   if (!ackFlag_) {
@@ -153,7 +138,6 @@ FlashLoad::Outcome FlashLoad::PrepareDebugger(const std::string&) {
     prompts_.Fail(kFlashInitMessage);
     // The G sentence that follows goes out at the line's own rate, where the box reads it.
     link_.OcdRestoreBaud();
-    CloseImage();
     return LoadEnd::SendG;
   }
   flashMode_ = FlashFileMode::ModeDebugger;
@@ -234,21 +218,17 @@ void FlashLoad::CloseDebuggerLink() {
 }
 
 bool FlashLoad::SendToBox(std::string_view bytes, bool acknowledged) {
+  // The box may still be sending what it sent before it acted on the bytes written
+  // unacknowledged: that is no reply.
+  if (acknowledged && unacknowledgedSent_) serial::SettleBeforeReply(port_, lineBaudRate_);
+  unacknowledgedSent_ = !acknowledged;
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return serial::SendBoxCommand(port_, data, acknowledged) == 0;
 }
 
 LoadEnd FlashLoad::Stop(const char* message) {
   prompts_.Fail(message);
-  CloseImage();
   return LoadEnd::Stopped;
-}
-
-void FlashLoad::CloseImage() {
-  if (image_ == nullptr) return;
-  const bool closed = std::fclose(image_) == 0;
-  image_ = nullptr;
-  if (!closed) prompts_.Fail(kCloseImageMessage);
 }
 
 }  // namespace flash

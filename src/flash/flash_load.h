@@ -4,14 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "flash/image_check.h"
 #include "flash/image_header.h"
-#include "flash/image_line_reader.h"
 #include "flash/ocd_link.h"
 #include "flash/ocd_prompts.h"
 #include "flash/table_conversion.h"
@@ -58,12 +57,11 @@ inline constexpr char kWriteToDeviceMessage[] = "Error Writing to device";
 class FlashLoad {
  public:
   FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& prompts, LoadDisplay& display);
-  ~FlashLoad();
   FlashLoad(const FlashLoad&) = delete;
   FlashLoad& operator=(const FlashLoad&) = delete;
 
-  // Loads the image at `path` (UTF-8, as the platform gives it).
-  LoadEnd Run(const std::string& path);
+  // Loads `image`; one that was refused is shown as such, and nothing reaches the box.
+  LoadEnd Run(const CheckedImage& image);
 
   struct ImageKind;
 
@@ -83,18 +81,19 @@ class FlashLoad {
   void SendEndRecord();
   void CloseDebuggerLink();
 
-  // One write to the box, acknowledged or not, through the box commands' write routine.
+  // One write to the box, acknowledged or not, through the box commands' write routine;
+  // the first acknowledged one after unacknowledged bytes lets the line settle first.
   bool SendToBox(std::string_view bytes, bool acknowledged);
-  // The failure shown, the file closed: the load ends.
+  // The failure shown: the load ends.
   LoadEnd Stop(const char* message);
-  void CloseImage();
 
   platform::SerialDevice& port_;
   Prompts& prompts_;
   LoadDisplay& display_;
+  int lineBaudRate_;
   OcdLink link_;
+  bool unacknowledgedSent_ = false;  // bytes went out unacknowledged since the last acknowledged write
 
-  std::FILE* image_ = nullptr;
   FlashFileMode flashMode_ = FlashFileMode::ModeNone;
   bool ackFlag_ = false;
   int loadedBytes_ = 0;

@@ -5,9 +5,39 @@
 
 namespace {
 
-constexpr std::size_t kDataStart = 9;  // after ":", LL, AAAA and TT
+constexpr std::size_t kDataStart = 9;        // after ":", LL, AAAA and TT
+constexpr std::size_t kRecordOverhead = 11;  // ":", LL, AAAA, TT and CC
+constexpr std::size_t kAddressSpace = 0x10000;
+
+// The record's characters: a CR left before the end of the file is no part of them.
+std::string_view RecordText(std::string_view line) {
+  std::string_view content = LineContent(line);
+  if (content.ends_with('\r')) content.remove_suffix(1);
+  return content;
+}
 
 }  // namespace
+
+const char* CheckRecordLine(std::string_view line) {
+  const std::string_view record = RecordText(line);
+  if (!record.starts_with(':')) return kRecordMarkMessage;
+  if (record.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) return kRecordDigitsMessage;
+  if (record.size() < kRecordOverhead) return kRecordTooShortMessage;
+  const std::size_t count = HexByteAt(record, 1);
+  const std::size_t size = kRecordOverhead + 2 * count;
+  if (record.size() < size) return kRecordTooShortMessage;
+  if (record.size() > size) return kRecordTooLongMessage;
+  std::uint8_t sum = 0;
+  for (std::size_t at = 1; at < size; at += 2) sum = static_cast<std::uint8_t>(sum + HexByteAt(record, at));
+  if (sum != 0) return kRecordChecksumMessage;
+  const std::size_t address = HexByteAt(record, 3) * 256u + HexByteAt(record, 5);
+  if (address + count > kAddressSpace) return kRecordPastEndMessage;
+  return nullptr;
+}
+
+bool IsEndRecordLine(std::string_view line) {
+  return RecordText(line) == kEndRecord;
+}
 
 DebuggerRecord ParseRecordForDebugger(std::string_view line) {
   const std::string_view content = LineContent(line);

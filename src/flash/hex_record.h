@@ -24,6 +24,13 @@ struct DebuggerRecord {
 };
 DebuggerRecord ParseRecordForDebugger(std::string_view line);
 
+// Checks a record line as it must be before it reaches the box: ":", then upper-case hex
+// digits only, as many as LL says, a checksum that matches, and no byte past FFFF. The
+// refusal to show, or nullptr for a sound record.
+const char* CheckRecordLine(std::string_view line);
+// The line is the end record, whatever its line end.
+bool IsEndRecordLine(std::string_view line);
+
 inline constexpr int kDumpRecordBytes = 16;
 using DumpBlock = std::array<std::uint8_t, kDumpRecordBytes>;
 

@@ -4,43 +4,36 @@
 
 namespace {
 
-ImageLine Failed(LineReadStatus status, const char* error) {
-  ImageLine line;
-  line.status = status;
-  line.error = error;
-  return line;
-}
+constexpr int kEnd = -1;
 
 }  // namespace
 
 int ImageLineReader::ReadCharacter() {
-  const int c = std::getc(file_);
-  if (c != '\r') return c;
-  const int next = std::getc(file_);
-  if (next == '\n') return '\n';
-  if (next != EOF) std::ungetc(next, file_);
+  if (next_ >= text_.size()) return kEnd;
+  const auto c = static_cast<unsigned char>(text_[next_++]);
+  if (c == '\r' && next_ < text_.size() && text_[next_] == '\n') {
+    ++next_;
+    return '\n';
+  }
   return c;
 }
 
 ImageLine ImageLineReader::ReadLine() {
   ImageLine line;
+  if (next_ >= text_.size()) return line;
+  ++lineNumber_;
   line.status = LineReadStatus::Line;
   for (;;) {
     const int c = ReadCharacter();
-    if (c == EOF) {
-      if (std::ferror(file_)) return Failed(LineReadStatus::ReadError, kReadErrorMessage);
-      if (line.text.empty()) line.status = LineReadStatus::EndOfFile;
-      return line;
-    }
+    if (c == kEnd) return line;
     line.text.push_back(static_cast<char>(c));
     if (c == '\n') return line;
     if (line.text.size() > kMaxImageLineLength) break;
   }
-  for (int c = ReadCharacter(); c != '\n'; c = ReadCharacter()) {
-    if (c == EOF) {
-      if (std::ferror(file_)) return Failed(LineReadStatus::ReadError, kReadErrorMessage);
-      break;
-    }
+  for (int c = ReadCharacter(); c != '\n' && c != kEnd; c = ReadCharacter()) {
   }
-  return Failed(LineReadStatus::TooLong, kLineTooLongMessage);
+  line.text.clear();
+  line.status = LineReadStatus::TooLong;
+  line.error = kLineTooLongMessage;
+  return line;
 }

@@ -1,8 +1,6 @@
 #include "flash/image_span.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
 #include "flash/hex_record.h"
 #include "flash/image_header.h"
@@ -12,10 +10,6 @@ namespace flash {
 namespace {
 
 constexpr unsigned long kAddressSpace = 0x10000;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 AddressSpan TableSpan(const std::string& firstLine) {
   const TableHeader header = ParseTableHeader(firstLine);
@@ -41,10 +35,8 @@ AddressSpan LoaderHexSpan(ImageLineReader& reader) {
 
 }  // namespace
 
-AddressSpan ImageAddressSpan(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return {};
-  ImageLineReader reader(file.get());
+AddressSpan ImageAddressSpan(std::string_view imageText) {
+  ImageLineReader reader(imageText);
   const ImageLine first = reader.ReadLine();
   if (first.status != LineReadStatus::Line) return {};
   // The last tag found decides how the lines are read, as in the load.

@@ -1,7 +1,7 @@
 // The addresses an image file loads, for a progress that runs from its first to its last.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace flash {
 
@@ -11,8 +11,8 @@ struct AddressSpan {
 };
 
 // A table image's from its header, a loader hex image's from its data records, a debugger
-// image's the whole 64 KB it is programmed over. A file that cannot be read, or is of no
+// image's the whole 64 KB it is programmed over. An image that is refused, or is of no
 // known kind, gives the whole 64 KB: its load ends before any progress.
-AddressSpan ImageAddressSpan(const std::string& path);
+AddressSpan ImageAddressSpan(std::string_view imageText);
 
 }  // namespace flash

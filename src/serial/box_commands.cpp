@@ -17,6 +17,11 @@ constexpr auto kPerByte = 10ms;
 constexpr auto kDrainTime = 1s;
 constexpr auto kReplyTime = 2s;
 constexpr int kReplyLength = 6;
+// Quiet for this many characters, and never less than the 16 ms in which a USB serial
+// adapter hands on what it has received, and some to spare for a loaded machine.
+constexpr int kQuietCharacters = 10;
+constexpr auto kQuietAtLeast = 50ms;
+constexpr auto kSettleTime = 1s;
 
 bool IsGoodReply(const std::uint8_t* reply, std::span<const std::uint8_t> sent) {
   if (reply[0] == '#' && reply[1] == '#') return true;
@@ -56,6 +61,18 @@ int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> b
   std::uint8_t reply[kReplyLength];
   if (port.Read(reply, sizeof reply) != kReplyLength) return 1;
   return IsGoodReply(reply, bytes) ? 0 : 1;
+}
+
+void SettleBeforeReply(platform::SerialDevice& port, int baudRate) {
+  const auto until = Clock::now() + kSettleTime;
+  port.WaitForOutput(0, until);
+  const auto characters = std::chrono::microseconds(10'000'000LL * kQuietCharacters / std::max(baudRate, 1));
+  const Clock::duration quiet = std::max<Clock::duration>(kQuietAtLeast, characters);
+  std::uint8_t scrap[64];
+  while (Clock::now() < until &&
+         port.WaitForInput(1, std::min(until, Clock::now() + quiet)) == platform::SerialDevice::WaitResult::Ready) {
+    if (port.Read(scrap, std::min(static_cast<std::size_t>(std::max(port.QueuedIn(), 1)), sizeof scrap)) < 0) return;
+  }
 }
 
 bool TakeHashReply(platform::SerialDevice& port, std::size_t sentBytes) {

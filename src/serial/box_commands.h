@@ -19,6 +19,12 @@ inline constexpr char kBoxCommandG[] = "$PQRVC,G";
 // never drains or a bad or missing reply.
 int SendBoxCommand(platform::SerialDevice& device, std::span<const std::uint8_t> bytes, bool awaitReply);
 
+// Before an acknowledged write that follows bytes written without one: waits, at most a
+// second in all, for the transmit queue to drain and then for the box to fall quiet for a
+// few character times at `baudRate`, taking what it sends meanwhile. Sentences the box sent
+// before it acted on those bytes are then not taken for the reply.
+void SettleBeforeReply(platform::SerialDevice& device, int baudRate);
+
 // Waits as long as SendBoxCommand would for the reply to a write of `sentBytes` bytes sent
 // without awaiting one, a reply that begins "##", and takes it off the line with all that
 // came before it (the last of the box's sentences). False when no whole reply came.

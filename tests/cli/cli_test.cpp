@@ -2,9 +2,11 @@
 // plays on a pseudo-terminal: output, files and exit status.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -119,6 +121,31 @@ TEST_F(CliTest, NextAndSetSendWhatTheWindowSendsAfterConnecting) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(box.Receive(1, 100ms), "") << "nothing after the sentence";
+  }
+}
+
+// A settings file that is no file, or a huge one, is not read: the command goes on with the
+// defaults at once. Before, a FIFO blocked in open and /dev/zero ran out of memory.
+TEST_F(CliTest, ASettingsFileThatIsNoFileOrHugeIsPassedOver) {
+  const std::string path = SettingsFile();
+  std::filesystem::create_directories(config.path() / "Brasolt Marine");
+  const std::function<void()> makers[] = {
+      [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_symlink("/dev/zero", path); },
+      [&] {
+        WriteSettings("[General]\nBaudRate=4800\n");
+        ASSERT_EQ(truncate(path.c_str(), 1L << 30), 0);  // sparse: no room taken on the disk
+      },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove(path);
+    make();
+    test::PtyPeer box;
+    auto running = StartCli({"set", "--port", box.devicePath()});
+    running->CloseInput();
+    EXPECT_EQ(box.Receive(16, 5s), "$PQRVC,G$PQRVC,S");
+    const CliResult result = FinishCli(*running);
+    EXPECT_EQ(result.status, 0) << result.err;
   }
 }
 
@@ -440,6 +467,27 @@ TEST_F(CliTest, ASaveDumpFlashedBackThroughTheDebuggerIsVerifiedByTheChipsCrc) {
   EXPECT_EQ(received.substr(received.size() - kG.size()), kG) << "back at the line's rate, the box is let go on";
 }
 
+// A box receives at the line's rate and goes on with its sentences until it has taken the P
+// sentence: what it sent meanwhile is still arriving when the first record goes out, and
+// was taken for the record's reply. Every load succeeds.
+TEST_F(CliTest, FlashLoadsATableIntoABoxThatStreamsUntilItHasTakenP) {
+  test::FlashBox box({"--paced-input", "--loader-ms", "0"});
+  ASSERT_TRUE(box.started());
+  const std::string image = test::TableImage(0x2000, 8, 8);
+  test::WriteTextFile(dir.File("image.txt"), image);
+  int loaded = 0;
+  for (int run = 0; run < 20; ++run) {
+    const CliResult result = RunCli({"flash", "image.txt", "--port", box.devicePath(), "--baud", "9600", "--yes"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    loaded += result.status == 0 && !result.out.empty() && result.out.back() == "Loaded Flash: bytes =64" ? 1 : 0;
+  }
+  EXPECT_EQ(loaded, 20);
+  ASSERT_TRUE(box.process->Stop());
+  const test::Bytes memory = test::MemoryOf(box);
+  ASSERT_EQ(memory.size(), 0x10000u);
+  EXPECT_TRUE(test::Bytes(memory.begin() + 0x2000, memory.begin() + 0x2040) == test::TableImageBytes(8, 8));
+}
+
 TEST_F(CliTest, FlashAnsweredNoSendsWhatTheWindowSendsAfterNo) {
   test::WriteTextFile(dir.File("image.txt"), test::TableImage(0x2000, 8, 4));
   test::FlashBox box = FastFlashBox();
@@ -452,6 +500,30 @@ TEST_F(CliTest, FlashAnsweredNoSendsWhatTheWindowSendsAfterNo) {
   // CONNECT's G sentence, then the P sentence, the refuse bytes and G.
   EXPECT_EQ(box.Received(), kG + kP + std::string("NN\0\0", 4) + kG);
   EXPECT_TRUE(test::MemoryOf(box) == box.memory);
+}
+
+// A file that would leave the box erased, half written or wrapped past FFFF, or that is no
+// file at all, is refused before the first question: the box receives nothing after
+// CONNECT's G sentence and keeps its memory.
+TEST_F(CliTest, FlashRefusesBadImagesBeforeAnythingIsSent) {
+  for (const test::BadImage& bad : test::BadImages()) {
+    SCOPED_TRACE(bad.name);
+    const std::string path = test::MakeBadImage(dir, bad);
+    ASSERT_FALSE(path.empty());
+    test::FlashBox box = FastFlashBox();
+    ASSERT_TRUE(box.started());
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result = RunCli({"flash", path, "--port", box.devicePath(), "--yes"});
+    // The whole run, the program's start and the line's opening included; the refusal itself
+    // takes no time (FlashCommandTest bounds it at a second). Before, /dev/zero never ended
+    // and the 1 GB file took 24 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.err, "Error: " + bad.error + "\n");
+    ASSERT_TRUE(box.process->Stop());
+    EXPECT_EQ(box.Received(), kG);
+    EXPECT_TRUE(test::MemoryOf(box) == box.memory);
+  }
 }
 
 TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
@@ -468,8 +540,8 @@ TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
        {},
        "[TABLE][20g0][8][4]\r\n",
        5,
-       "Error: Error in file format : table address must be 4 hex digits\n",
-       kP + "YY"},
+       "Error: Error in file format : line 1: table address must be 4 hex digits\n",
+       ""},
       {"a box that stops answering",
        {"--loader-silent-at", "2"},
        test::LoaderHexImage("1011", 0x2010, 4),

@@ -213,7 +213,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
   const MessageResult yes = MessageResult::Yes, no = MessageResult::No, ok = MessageResult::Ok;
   const struct {
     const char* what;
-    std::string image;  // empty: the file is a folder, which cannot be read
+    std::string image;
     std::vector<std::string> boxOptions;
     std::initializer_list<MessageResult> answers;
     std::vector<std::string> lastTexts;
@@ -246,54 +246,13 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
        true,
        false},
       {"the erase unanswered",
-       "[TABLE][1000][8][6][INTELHEX]0808\n;\n",
+       "[TABLE][1000][8][6][INTELHEX]0808\n",
        {"--loader-ms", "3000"},
        {yes, ok, yes},
        {"Status: Erase and Flash Data?", "Error: Error Writing to device"},
        tableHead + "*0808",
        true,
        false},
-      {"no tag and a further line",
-       "no tag\r\nsecond\r\n",
-       {},
-       {yes, ok},
-       {"Error: Invalid File Type"},
-       head,
-       true,
-       false},
-      {"a table line without its prefix",
-       table.substr(0, table.rfind("db")) + " db 'ABCDEFGH'\r\n",
-       {},
-       {yes, ok},
-       {"Status: Send Flash Data?", "Error: Error in file format : line must start with 'db '"},
-       tableHead + Records16(0x1000, tableBytes, 2),
-       true,
-       false},
-      {"a db % byte not in upper-case hex",
-       table.substr(0, table.rfind("db")) + "db %4a\r\n",
-       {},
-       {yes, ok},
-       {"Status: Send Flash Data?", "Error: Error in file format : db % line needs two upper-case hex digits"},
-       tableHead + Records16(0x1000, tableBytes, 2),
-       true,
-       false},
-      {"a table header outside the format",
-       "[TABLE][10ab][8][6]\r\n",
-       {},
-       {yes, ok},
-       {"Error: Error in file format : table address must be 4 hex digits"},
-       head,
-       true,
-       false},
-      {"a line too long",
-       loaderHex + std::string(60, '0') + "\r\n",
-       {},
-       {yes, ok, yes},
-       {"Error: Error in file format : line longer than 58 characters"},
-       "",
-       true,
-       false},
-      {"a file that cannot be read", "", {}, {yes, ok}, {"Error: Error Reading from file"}, head, true, false},
       {"No at the loader's erase",
        loaderHex,
        {},
@@ -303,7 +262,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
        true,
        true},
       {"No at the debugger's erase",
-       "[QRVFLASH]\r\n",
+       "[QRVFLASH]\r\n:00000001FF\r\n",
        {},
        {yes, ok, no},
        {"Status: Erase and Flash Data?", "Error: Error in FLASH init"},
@@ -311,7 +270,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
        true,
        true},
       {"a debugger that does not answer",
-       "[QRVFLASH]\r\n",
+       "[QRVFLASH]\r\n:00000001FF\r\n",
        {"--ocd-silent"},
        {yes, ok, yes},
        {"Error: Error Reading data - check FLASH cable", "Error: Error in FLASH init"},
@@ -320,7 +279,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
        true},
       // Debug entry takes 8 exchanges, the erase 5, its poll 1, the unlock 4: the 19th is the first write.
       {"a program write that fails",
-       "[QRVFLASH]\r\n:0400100001020304E2\r\n",
+       "[QRVFLASH]\r\n:0400100001020304E2\r\n:00000001FF\r\n",
        {"--erase-ms", "0", "--ocd-short-at", "19"},
        {yes, ok, yes},
        {"Status: Flash Memory Erased", "Error: Error writing data - check FLASH cable"},
@@ -333,11 +292,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
     test::FlashBox box(c.boxOptions);
     ConnectTo(box);
     const std::string title = shell.title;
-    if (c.image.empty()) {
-      FlashFile(dir.path().string(), c.answers);
-    } else {
-      Flash(c.image, c.answers);
-    }
+    Flash(c.image, c.answers);
     const std::vector<std::string> texts = Texts();
     ASSERT_GE(texts.size(), c.lastTexts.size());
     EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(c.lastTexts.size()), texts.end()),
@@ -362,7 +317,7 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
 TEST_F(FlashCommandTest, AfterAFailedDebuggerLinkTheGSentenceGoesOutAtTheLinesRate) {
   test::FlashBox box({"--ocd-silent"});
   ConnectTo(box);
-  Flash("[QRVFLASH]\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+  Flash("[QRVFLASH]\r\n:00000001FF\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
   EXPECT_EQ(Texts().back(), "Error: Error in FLASH init");
   Close();
   ASSERT_TRUE(box.process->Stop());
@@ -421,11 +376,11 @@ TEST_F(FlashCommandTest, EdgeCasesOfTheImageKinds) {
   }
 }
 
-// A debugger image of its tag line alone: erased, locked again, the CRC shown and checked.
-TEST_F(FlashCommandTest, ADebuggerImageOfItsTagLineOnlyLeavesTheFlashErased) {
+// A debugger image of its end record alone: erased, locked again, the CRC shown and checked.
+TEST_F(FlashCommandTest, ADebuggerImageOfItsEndRecordOnlyLeavesTheFlashErased) {
   test::FlashBox box({"--unpaced"});
   ConnectTo(box);
-  Flash("[QRVFLASH]\r\n\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+  Flash("[QRVFLASH]\r\n\r\n:00000001FF\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
   const std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 8u) << ::testing::PrintToString(texts);
   EXPECT_EQ(texts[2], "Status: Erase and Flash Data?");
@@ -436,6 +391,28 @@ TEST_F(FlashCommandTest, ADebuggerImageOfItsTagLineOnlyLeavesTheFlashErased) {
   EXPECT_EQ(texts[7], "Status: Loaded Flash: bytes =0");
   EXPECT_TRUE(box.process->Stop());
   EXPECT_EQ(test::MemoryOf(box), test::Bytes(0x10000, 0xFF));
+}
+
+// A file that would leave the box erased, half written or wrapped past FFFF, or that is no
+// file at all, is refused before the first question: nothing reaches the box.
+TEST_F(FlashCommandTest, BadImagesAreRefusedBeforeAnythingIsSent) {
+  for (const test::BadImage& bad : test::BadImages()) {
+    SCOPED_TRACE(bad.name);
+    test::FlashBox box;
+    ConnectTo(box);
+    const std::string title = shell.title;
+    const std::string path = test::MakeBadImage(dir, bad);
+    ASSERT_FALSE(path.empty());
+    FlashFile(path, {});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Error: " + bad.error});
+    // Refused from what the file system says or from text already in memory.
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(frame->m_bPortBusy, 0);
+    EXPECT_EQ(shell.title, title);
+    EXPECT_EQ(ReceivedByLoad(box), "");
+    EXPECT_TRUE(test::MemoryOf(box) == box.memory);
+    Close();
+  }
 }
 
 // The verdict on what the chip kept: a record beyond its flash is lost, and a flash of a size
@@ -467,19 +444,19 @@ TEST_F(FlashCommandTest, TheVerdictSaysWhenTheChipDidNotKeepTheImage) {
   }
 }
 
-// A small address digit shows as a blank in the progress row.
-TEST_F(FlashCommandTest, TheProgressRowShowsASmallAddressDigitAsABlank) {
+// The progress row shows the address of the line being sent.
+TEST_F(FlashCommandTest, TheProgressRowShowsTheAddressBeingSent) {
   test::FlashBox box;
   ConnectTo(box);
   std::vector<std::int32_t> row;
   shell.onRepaint = [&] {
     if (!frame->m_bRedrawBackground && row.empty()) row.assign(frame->m_nGrid[0], frame->m_nGrid[0] + 11);
   };
-  Flash("[INTELHEX]0909\r\n:0212ab00A1B2EE\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+  Flash("[INTELHEX]0909\r\n:0212AB00A1B2EE\r\n", {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
   shell.onRepaint = nullptr;
   ASSERT_EQ(row.size(), 11u);
   EXPECT_EQ(std::vector<std::int32_t>(row.begin(), row.begin() + 10),
-            (std::vector<std::int32_t>{380, 500, 280, 640, 420, 0, 40, 60, 0, 0}));
+            (std::vector<std::int32_t>{380, 500, 280, 640, 420, 0, 40, 60, 280, 300}));
 }
 
 }  // namespace

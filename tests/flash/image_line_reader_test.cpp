@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "flash/image_messages.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,35 +14,20 @@ struct ReadOutcome {
   std::string text;
 };
 
-std::vector<ReadOutcome> ReadAll(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr) << path;
+std::vector<ReadOutcome> ReadAll(const std::string& bytes) {
   std::vector<ReadOutcome> out;
-  if (file == nullptr) return out;
-  ImageLineReader reader(file);
-  for (;;) {
-    const ImageLine line = reader.ReadLine();
-    if (line.status == LineReadStatus::EndOfFile || line.status == LineReadStatus::ReadError) break;
+  ImageLineReader reader(bytes);
+  for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
     out.push_back({line.status, line.text});
+    EXPECT_EQ(reader.lineNumber(), out.size());
   }
-  EXPECT_EQ(std::fclose(file), 0);
   return out;
 }
-
-class ImageLineReaderTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& bytes) {
-    const std::string path = dir.File("image.txt");
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  test::TempDir dir;
-};
 
 constexpr LineReadStatus kLine = LineReadStatus::Line;
 constexpr LineReadStatus kTooLong = LineReadStatus::TooLong;
 
-TEST_F(ImageLineReaderTest, LineEndsReadAsLf) {
+TEST(ImageLineReader, LineEndsReadAsLf) {
   const std::string longest(kMaxImageLineLength, 'x');
   const struct {
     std::string bytes;
@@ -62,7 +44,7 @@ TEST_F(ImageLineReaderTest, LineEndsReadAsLf) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines;
-    for (const ReadOutcome& line : ReadAll(Write(c.bytes))) {
+    for (const ReadOutcome& line : ReadAll(c.bytes)) {
       EXPECT_EQ(line.status, kLine);
       lines.push_back(line.text);
     }
@@ -70,7 +52,7 @@ TEST_F(ImageLineReaderTest, LineEndsReadAsLf) {
   }
 }
 
-TEST_F(ImageLineReaderTest, TooLongLinesAreRefusedAndPassedOver) {
+TEST(ImageLineReader, TooLongLinesAreRefusedAndPassedOver) {
   const std::string over(kMaxImageLineLength + 1, 'y');
   const std::string far(500, 'z');
   const struct {
@@ -84,7 +66,7 @@ TEST_F(ImageLineReaderTest, TooLongLinesAreRefusedAndPassedOver) {
   };
   for (const auto& c : cases) {
     std::vector<LineReadStatus> statuses;
-    for (const ReadOutcome& line : ReadAll(Write(c.bytes))) {
+    for (const ReadOutcome& line : ReadAll(c.bytes)) {
       statuses.push_back(line.status);
       if (line.status == kLine) {
         EXPECT_TRUE(line.text == "first\n" || line.text == "next\n") << line.text;
@@ -92,32 +74,16 @@ TEST_F(ImageLineReaderTest, TooLongLinesAreRefusedAndPassedOver) {
     }
     EXPECT_EQ(statuses, c.statuses) << c.bytes.size() << " bytes";
   }
-  std::FILE* file = std::fopen(Write(over).c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_STREQ(ImageLineReader(file).ReadLine().error, kLineTooLongMessage);
-  std::fclose(file);
+  EXPECT_STREQ(ImageLineReader(over).ReadLine().error, kLineTooLongMessage);
 }
 
-TEST_F(ImageLineReaderTest, EmptyFileEndsAtOnce) {
-  std::FILE* file = std::fopen(Write("").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ImageLineReader reader(file);
+TEST(ImageLineReader, EmptyFileEndsAtOnce) {
+  ImageLineReader reader("");
   const ImageLine line = reader.ReadLine();
   EXPECT_EQ(line.status, LineReadStatus::EndOfFile);
   EXPECT_EQ(line.text, "");
   EXPECT_EQ(line.error, nullptr);
-  std::fclose(file);
-}
-
-TEST_F(ImageLineReaderTest, ReadFailureIsReportedNotTakenForTheEnd) {
-  // A folder opens for reading but every read of it fails.
-  std::FILE* file = std::fopen(dir.path().c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ImageLineReader reader(file);
-  const ImageLine line = reader.ReadLine();
-  EXPECT_EQ(line.status, LineReadStatus::ReadError);
-  EXPECT_STREQ(line.error, kReadErrorMessage);
-  std::fclose(file);
+  EXPECT_EQ(reader.lineNumber(), 0u);
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "support/flash_images.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 TEST(ImageAddressSpan, RunsOverWhatEachKindOfImageLoads) {
   const struct {
     const char* name;
-    std::string text;  // empty: no file
+    std::string text;
     unsigned long first, end;
   } cases[] = {
       {"a table from its header", test::TableImage(0x2000, 8, 64), 0x2000, 0x2200},
@@ -25,13 +24,10 @@ TEST(ImageAddressSpan, RunsOverWhatEachKindOfImageLoads) {
        0x10000},
       {"the last tag decides", "[TABLE][1000][8][2][QRVFLASH]\r\n", 0, 0x10000},
       {"a file of no known kind", "text\r\n", 0, 0x10000},
-      {"no file", "", 0, 0x10000},
+      {"an empty file", "", 0, 0x10000},
   };
-  test::TempDir dir;
   for (const auto& c : cases) {
-    const std::string path = dir.File(std::string(c.name) + ".txt");
-    if (!c.text.empty()) test::WriteTextFile(path, c.text);
-    const flash::AddressSpan span = flash::ImageAddressSpan(path);
+    const flash::AddressSpan span = flash::ImageAddressSpan(c.text);
     EXPECT_EQ(span.first, c.first) << c.name;
     EXPECT_EQ(span.end, c.end) << c.name;
   }

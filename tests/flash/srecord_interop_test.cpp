@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flash/hex_record.h"
+#include "flash/image_check.h"
 #include "flash/image_header.h"
 #include "flash/image_line_reader.h"
 #include "flash/table_conversion.h"
@@ -97,9 +98,10 @@ TEST_F(SrecordTest, DumpReadBackAsADebuggerImage) {
   const Bytes memory = SampleMemory();
   WriteFile(dir.File("dump.hex"), test::WholeDump(memory));
 
-  std::FILE* file = std::fopen(dir.File("dump.hex").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ImageLineReader reader(file);
+  // The dump passes the check that every image passes before it is loaded.
+  const flash::CheckedImage image = flash::ReadCheckedImage(dir.File("dump.hex"));
+  ASSERT_TRUE(image.ok()) << image.error;
+  ImageLineReader reader(image.text);
   ImageLine line = reader.ReadLine();
   EXPECT_EQ(ClassifyFlashHeader(line.text), std::vector<FlashFileMode>{FlashFileMode::ModeDebugger});
   int lines = 1, loadedBytes = 0;
@@ -113,7 +115,6 @@ TEST_F(SrecordTest, DumpReadBackAsADebuggerImage) {
     EXPECT_EQ(record.address, static_cast<int>(programmed.size()));
     programmed.insert(programmed.end(), record.data.begin(), record.data.end());
   }
-  std::fclose(file);
   EXPECT_EQ(line.status, LineReadStatus::EndOfFile);
   EXPECT_EQ(lines, 4098);
   EXPECT_EQ(loadedBytes, 65536);
@@ -163,10 +164,9 @@ Bytes TableMemory(const Table& table) {
 
 // Reads the table file as the flash tool does and writes its records and the end record.
 std::string ConvertTableFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr) << path;
-  if (file == nullptr) return {};
-  ImageLineReader reader(file);
+  const flash::CheckedImage image = flash::ReadCheckedImage(path);
+  EXPECT_TRUE(image.ok()) << path << ": " << image.error;
+  ImageLineReader reader(image.text);
   TableConversion table = StartTableConversion(ParseTableHeader(reader.ReadLine().text));
   std::string records;
   for (ImageLine line = reader.ReadLine(); line.status == LineReadStatus::Line; line = reader.ReadLine()) {
@@ -174,7 +174,6 @@ std::string ConvertTableFile(const std::string& path) {
     EXPECT_NE(result.status, TableFeedStatus::FormatError) << line.text << ": " << result.error;
     records += result.record;
   }
-  std::fclose(file);
   return records + kEndRecord + kImageLineEnd;
 }
 

@@ -141,7 +141,8 @@ BoxLoader::Step BoxLoader::TakeUnit(Clock::time_point now) {
   if (inbox_.empty()) return Step::kWait;
   const char first = inbox_[0];
   if (first == '*') return TakeEraseRequest(now);
-  if (inbox_.size() == 1) {
+  // Only a record mark alone starts a line of single characters.
+  if (first == ':' && inbox_.size() == 1) {
     if (!QuietAfterLastByte(now)) return Step::kWait;
     state_ = State::kCharacters;
     return Step::kTaken;
@@ -156,7 +157,9 @@ BoxLoader::Step BoxLoader::TakeUnit(Clock::time_point now) {
 BoxLoader::Step BoxLoader::TakeEraseRequest(Clock::time_point now) {
   constexpr std::size_t kShort = 5;
   if (inbox_.size() < kShort) return Step::kWait;
-  if (inbox_.size() == kShort && !QuietAfterLastByte(now)) return Step::kWait;
+  // Each of its bytes may come on its own, at the line's pace: the table's LF is followed
+  // by its CR unless the line falls quiet.
+  if (inbox_.size() <= kShort + 1 && !QuietAfterLastByte(now)) return Step::kWait;
   const bool fromTable = inbox_.size() > kShort && inbox_[kShort] == '\n';
   const std::string pages = inbox_.substr(1, 4);
   std::size_t length = kShort;

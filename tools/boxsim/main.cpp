@@ -23,6 +23,7 @@
 #include "line.h"
 #include "nmea_stream.h"
 #include "on_chip_debugger.h"
+#include "pacer.h"
 #include "program_memory.h"
 #include "rhythm.h"
 #include "second_opener.h"
@@ -59,6 +60,7 @@ struct Options {
   std::chrono::milliseconds eraseTime{100};
   bool endlessErase = false;
   bool unpaced = false;
+  bool pacedInput = false;
   boxsim::DebuggerFaults debugger;
   boxsim::LoaderOptions loader;
   bool help = false;
@@ -94,6 +96,8 @@ const char kUsage[] =
     "  --break-zero-ms N    N ms after the line comes to 57600 baud, the program's receiver\n"
     "                       reads the break's 0x00 (default 60): a pseudo-terminal carries\n"
     "                       no break, so the question must be answered later than that\n"
+    "  --paced-input        take what arrives at the line's byte rate, as a UART receives it,\n"
+    "                       not as fast as the pseudo-terminal hands it on\n"
     "  --ocd-silent         the debugger answers nothing, not even the echo\n"
     "  --ocd-short-at N     the debugger's N-th exchange, counted from the sync after the\n"
     "                       line went to 57600, answers one byte short\n"
@@ -154,6 +158,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.silent = true;
     } else if (arg == "--unpaced") {
       options.unpaced = true;
+    } else if (arg == "--paced-input") {
+      options.pacedInput = true;
     } else if (arg == "--ocd-silent") {
       options.debugger.silent = true;
     } else if (arg == "--ocd-bad-status") {
@@ -350,19 +356,39 @@ int Run(const Options& options) {
     if (idle && !answers.empty()) pacer.Restart(pacer.rate(), Clock::now());
   };
   bool burstDue = options.burst > 0;
-  // What has arrived, given to the box; false when nothing had.
+  // With paced input: what has arrived and is not yet whole on the box's side of the wire,
+  // due at the rate the line ran at when it came.
+  std::string inbound;
+  boxsim::Pacer inboundPacer;
+  const auto take = [&](const std::uint8_t* bytes, std::size_t count, Clock::time_point at) {
+    followLine(at);
+    collect([&] { protocol.Receive(bytes, count, at, answers); });
+  };
+  // What has arrived, given to the box at once or, with paced input, at the line's byte
+  // rate; false when nothing had.
   const auto takeArrived = [&] {
     std::uint8_t buffer[512];
     const std::size_t received = line->Receive(buffer, sizeof buffer);
     const auto arrived = Clock::now();
-    followLine(arrived);
-    collect([&] { protocol.Receive(buffer, received, arrived, answers); });
+    const int rate = line->BaudRate();
+    if (!options.pacedInput || rate == 0) {
+      take(buffer, received, arrived);
+    } else if (received > 0) {
+      if (inbound.empty()) inboundPacer.Restart(rate, arrived);
+      inbound.append(reinterpret_cast<const char*>(buffer), received);
+    }
     return received > 0;
   };
 
   while (true) {
     const auto now = Clock::now();
     if (hangup && now >= *hangup) break;
+    if (const std::int64_t due = inbound.empty() ? 0 : inboundPacer.Due(now); due > 0) {
+      const auto count = static_cast<std::size_t>(std::min(due, std::ssize(inbound)));
+      take(reinterpret_cast<const std::uint8_t*>(inbound.data()), count, now);
+      inbound.erase(0, count);
+      inboundPacer.Sent(static_cast<std::int64_t>(count));
+    }
     if (!line->HasOpener()) {
       // Nobody listens: what the last opener wrote before it closed is still taken, nothing
       // is sent, and the line is looked at again on a timer (a hung-up line is always
@@ -408,6 +434,7 @@ int Run(const Options& options) {
     Clock::time_point wake = hasToSend() ? pacer.NextDue() : now + kSettingsLook;
     if (const auto event = protocol.NextEvent()) wake = std::min(wake, *event);
     if (hangup) wake = std::min(wake, *hangup);
+    if (!inbound.empty()) wake = std::min(wake, inboundPacer.NextDue());
     pollfd fds[2] = {{line->fd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     const int ready = PollUntil(fds, wake);
     if (ready < 0 && errno != EINTR) break;

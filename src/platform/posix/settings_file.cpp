@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "platform/posix/whole_file.h"
 #include "platform/stored_settings.h"
 
 namespace platform {
@@ -153,12 +153,10 @@ SettingsFile::Values SettingsFile::Parse(const std::string& text) {
 }
 
 bool SettingsFile::Load(Values& values) const {
-  std::ifstream file(path_, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return false;
-  values = Parse(text.str());
+  // An endless file (a FIFO, /dev/zero) or a huge one is no settings file.
+  const WholeFile file = ReadWholeRegularFile(path_);
+  if (file.status != WholeFileStatus::Read) return false;
+  values = Parse(file.text);
   return true;
 }
 

@@ -1,0 +1,75 @@
+#include "platform/posix/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+WholeFile Refused(WholeFileStatus status, int error = 0) {
+  WholeFile file;
+  file.status = status;
+  file.error = error;
+  return file;
+}
+
+// Regular and within the bound; what a directory, a FIFO or a device is not.
+WholeFileStatus Check(const struct stat& info, std::size_t maxBytes) {
+  if (!S_ISREG(info.st_mode)) return WholeFileStatus::NotRegular;
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return WholeFileStatus::TooLarge;
+  return WholeFileStatus::Read;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+WholeFile ReadWholeRegularFile(const std::string& path, std::size_t maxBytes) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0) return Refused(WholeFileStatus::CannotOpen, errno);
+  if (const WholeFileStatus status = Check(named, maxBytes); status != WholeFileStatus::Read) return Refused(status);
+  // Without blocking: should a FIFO have taken the name since, open returns at once.
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) return Refused(WholeFileStatus::CannotOpen, errno);
+  struct stat opened {};
+  if (fstat(fd.get(), &opened) != 0) return Refused(WholeFileStatus::CannotOpen, errno);
+  if (const WholeFileStatus status = Check(opened, maxBytes); status != WholeFileStatus::Read) return Refused(status);
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return Refused(WholeFileStatus::NotRegular);
+
+  WholeFile file;
+  file.status = WholeFileStatus::Read;
+  // One byte more than the bound tells a file that grew past it.
+  file.text.resize(static_cast<std::size_t>(opened.st_size) + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == file.text.size()) {
+      if (file.text.size() > maxBytes) return Refused(WholeFileStatus::TooLarge);
+      file.text.resize(std::min(maxBytes + 1, file.text.size() * 2));
+    }
+    const ssize_t n = read(fd.get(), file.text.data() + filled, file.text.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Refused(WholeFileStatus::ReadFailed, errno);
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  file.text.resize(filled);
+  return file;
+}
+
+}  // namespace platform
