@@ -41,6 +41,8 @@ const char kUsage[] =
     "  --answers LIST       save, flash: the answers in order, e.g. yes,no,yes; --yes or\n"
     "                       --no answers those after them. Without answers the questions\n"
     "                       are asked on the terminal; with no terminal the command refuses.\n"
+    "  --force              save: replace FILE.hex if it exists (it is replaced only by a\n"
+    "                       whole dump that the chip's CRC confirms)\n"
     "  --help               print this usage and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -48,13 +50,18 @@ const char kUsage[] =
     "(~/.config by default). A box that sends no block for 10 s is a failure. Ctrl+C ends\n"
     "monitor and record cleanly. save and flash print the CRC verdict, and their progress\n"
     "as a bar on a terminal (percent, address, rate, time left), plain lines otherwise.\n"
+    "save writes beside FILE.hex and keeps the dump only when it is whole: as FILE.hex when\n"
+    "the chip's CRC confirms it, as FILE.hex.bad when not. Ctrl+C (SIGTERM, SIGHUP) stops\n"
+    "save at once, and flash before its first record; once records are sent flash goes on\n"
+    "to its end, and a second Ctrl+C stops it between records.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
     "  2  usage error (also a question that nobody can answer)\n"
     "  3  the port cannot be opened (missing, in use, no permission)\n"
-    "  4  the box or the cable failed\n"
-    "  5  a file cannot be read or written\n";
+    "  4  the box or the cable failed, or the chip's CRC does not confirm a dump or a load\n"
+    "  5  a file cannot be read or written (also save onto an existing file without --force)\n"
+    "  128+N  stopped by signal N (130 for Ctrl+C)\n";
 
 namespace {
 
@@ -105,7 +112,7 @@ struct OptionSpec {
   const char* name;
   bool takesValue;
   std::vector<Command> commands;  // goes with these (an initializer_list here would dangle)
-  const char* valueHelp;  // what a good value is, for the message
+  const char* valueHelp;          // what a good value is, for the message
   Setter set;
 };
 
@@ -163,6 +170,14 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {"--no", false, kQuestionCommands, "",
        [](Options& o, const std::string&) {
          o.always = false;
+         return true;
+       }},
+      {"--force",
+       false,
+       {Command::Save},
+       "",
+       [](Options& o, const std::string&) {
+         o.force = true;
          return true;
        }},
       {"--answers", true, kQuestionCommands, "yes and no, comma-separated",
@@ -233,7 +248,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const auto found = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
-                                   [&name](const OptionSpec& s) { return name == s.name; });
+                                    [&name](const OptionSpec& s) { return name == s.name; });
     if (found == OptionSpecs().end()) return fail("unknown option '" + name + "'");
     if (std::find(found->commands.begin(), found->commands.end(), options.command) == found->commands.end()) {
       return fail(name + " does not go with " + CommandName(options.command));

@@ -24,6 +24,7 @@ struct Options {
   std::optional<long> seconds;           // record: stop after this long
   std::deque<bool> answers;              // save, flash: the answers to the questions in order
   std::optional<bool> always;            // --yes / --no: the answer to every other question
+  bool force = false;                    // save: an existing file may be replaced
 };
 
 // The options of `arguments` (argv without the program's name), or a message that says

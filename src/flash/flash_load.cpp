@@ -62,6 +62,7 @@ FlashLoad::~FlashLoad() {
 }
 
 LoadEnd FlashLoad::Run(const std::string& path) {
+  if (StopHere()) return LoadEnd::Redraw;
   // Binary: the line reader folds CR LF itself.
   image_ = std::fopen(path.c_str(), "rb");
   if (image_ == nullptr) {
@@ -69,13 +70,19 @@ LoadEnd FlashLoad::Run(const std::string& path) {
     return LoadEnd::Redraw;
   }
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
-  if (!prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo)) {
+  const bool sure = prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo);
+  if (!sure || StopHere()) {
     if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
     CloseImage();
     return LoadEnd::SendG;
   }
   if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
-  if (!prompts_.Ask("about to load flash", AskButtons::OkCancel)) {
+  const bool ready = prompts_.Ask("about to load flash", AskButtons::OkCancel);
+  if (StopHere()) {
+    CloseImage();
+    return LoadEnd::SendG;
+  }
+  if (!ready) {
     CloseImage();
     return LoadEnd::Redraw;
   }
@@ -90,6 +97,18 @@ LoadEnd FlashLoad::Run(const std::string& path) {
     if (const Outcome end = (this->*KindOf(mode).prepare)(first.text)) return *end;
   }
   for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
+    if (StopHere()) {
+      if (flashMode_ == FlashFileMode::ModeDebugger) {
+        // Programming stops; the chip is locked and let run, and its CRC says what it holds.
+        if (recordSent_) {
+          CloseDebuggerLink();
+        } else {
+          link_.OcdLeaveDebug();
+        }
+      }
+      CloseImage();
+      return LoadEnd::SendG;
+    }
     if (line.status == LineReadStatus::ReadError) return Stop(line.error);
     if (flashMode_ == FlashFileMode::ModeNone) return Stop(kInvalidFileTypeMessage);
     if (line.error != nullptr) return Stop(line.error);
@@ -102,6 +121,19 @@ LoadEnd FlashLoad::Run(const std::string& path) {
   CloseImage();
   prompts_.Tell(platform::FormatC("Loaded Flash: bytes =%d", loadedBytes_));
   return LoadEnd::Loaded;
+}
+
+bool FlashLoad::StopHere() {
+  const int requests = prompts_.StopRequests();
+  if (requests == 0) return false;
+  if (recordSent_ && requests == 1) {
+    if (!toldGoingOn_) prompts_.GoingOnDespiteStop();
+    toldGoingOn_ = true;
+    return false;
+  }
+  stopped_ = true;
+  prompts_.Tell("Stopped");
+  return true;
 }
 
 FlashLoad::Outcome FlashLoad::PrepareTable(const std::string& firstLine) {
@@ -164,6 +196,7 @@ FlashLoad::Outcome FlashLoad::SendTableLine(const std::string& line) {
   loadedBytes_ = table_.loadedBytes;
   if (result.status == TableFeedStatus::FormatError) return Stop(result.error);
   if (result.status != TableFeedStatus::RecordReady) return std::nullopt;
+  recordSent_ = true;
   if (!SendToBox(result.record, ackFlag_)) return Stop(kWriteToDeviceMessage);
   prompts_.Progress(std::string(TableRecordAddressText(table_)));
   return std::nullopt;
@@ -178,6 +211,7 @@ FlashLoad::Outcome FlashLoad::SendLoaderHexLine(const std::string& line) {
   // The loader programs a line at its LF, so a last line without one gets it too.
   lineBuffer_.assign(content);
   lineBuffer_ += '\n';
+  recordSent_ = true;
   for (std::size_t j = 0; j < lineBuffer_.size(); ++j) {
     if (!SendToBox(std::string_view(lineBuffer_).substr(j, 1), ackFlag_)) return Stop(kWriteToDeviceMessage);
   }
@@ -191,6 +225,7 @@ FlashLoad::Outcome FlashLoad::ProgramDebuggerLine(const std::string& line) {
   loadedBytes_ += record.count;
   prompts_.Progress(record.addressText);
   if (!record.isData) return std::nullopt;
+  recordSent_ = true;
   const std::span<const std::uint8_t> data(record.data);
   for (std::size_t done = 0; done < data.size(); done += kMaxProgramWrite) {
     const auto address = static_cast<std::uint16_t>(record.address + done);

@@ -62,8 +62,12 @@ class FlashLoad {
   FlashLoad(const FlashLoad&) = delete;
   FlashLoad& operator=(const FlashLoad&) = delete;
 
-  // Loads the image at `path` (UTF-8, as the platform gives it).
+  // Loads the image at `path` (UTF-8, as the platform gives it). Asked to stop before the
+  // first record, the load stops at once; after it, it goes on to its end, unless asked
+  // again, when it stops before the next record (the debugger's closing still runs).
   LoadEnd Run(const std::string& path);
+  // The load ended because it was asked to.
+  bool Stopped() const { return stopped_; }
 
   struct ImageKind;
 
@@ -83,6 +87,9 @@ class FlashLoad {
   void SendEndRecord();
   void CloseDebuggerLink();
 
+  // Whether to stop here, asked to: before the first record at once, after it only when
+  // asked again. True once "Stopped" is shown.
+  bool StopHere();
   // One write to the box, acknowledged or not, through the box commands' write routine.
   bool SendToBox(std::string_view bytes, bool acknowledged);
   // The failure shown, the file closed: the load ends.
@@ -103,6 +110,9 @@ class FlashLoad {
   // What the debugger image leaves in the chip's memory, for the check against its CRC.
   std::vector<std::uint8_t> programmed_;
   std::size_t programmedEnd_ = 0;  // past the highest address written
+  bool recordSent_ = false;        // the box's flash holds part of the image
+  bool toldGoingOn_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace flash
