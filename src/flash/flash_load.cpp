@@ -62,7 +62,11 @@ FlashLoad::~FlashLoad() {
 }
 
 LoadEnd FlashLoad::Run(const std::string& path) {
-  if (StopHere()) return LoadEnd::Redraw;
+  if (StopHere()) {
+    // Nothing is sent yet: no G sentence is needed.
+    StopOnRequest();
+    return LoadEnd::Redraw;
+  }
   // Binary: the line reader folds CR LF itself.
   image_ = std::fopen(path.c_str(), "rb");
   if (image_ == nullptr) {
@@ -73,15 +77,13 @@ LoadEnd FlashLoad::Run(const std::string& path) {
   const bool sure = prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo);
   if (!sure || StopHere()) {
     if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
+    if (stopped_) return StopOnRequest();
     CloseImage();
     return LoadEnd::SendG;
   }
   if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
   const bool ready = prompts_.Ask("about to load flash", AskButtons::OkCancel);
-  if (StopHere()) {
-    CloseImage();
-    return LoadEnd::SendG;
-  }
+  if (StopHere()) return StopOnRequest();
   if (!ready) {
     CloseImage();
     return LoadEnd::Redraw;
@@ -97,18 +99,7 @@ LoadEnd FlashLoad::Run(const std::string& path) {
     if (const Outcome end = (this->*KindOf(mode).prepare)(first.text)) return *end;
   }
   for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
-    if (StopHere()) {
-      if (flashMode_ == FlashFileMode::ModeDebugger) {
-        // Programming stops; the chip is locked and let run, and its CRC says what it holds.
-        if (recordSent_) {
-          CloseDebuggerLink();
-        } else {
-          link_.OcdLeaveDebug();
-        }
-      }
-      CloseImage();
-      return LoadEnd::SendG;
-    }
+    if (StopHere()) return StopOnRequest();
     if (line.status == LineReadStatus::ReadError) return Stop(line.error);
     if (flashMode_ == FlashFileMode::ModeNone) return Stop(kInvalidFileTypeMessage);
     if (line.error != nullptr) return Stop(line.error);
@@ -132,8 +123,21 @@ bool FlashLoad::StopHere() {
     return false;
   }
   stopped_ = true;
-  prompts_.Tell("Stopped");
   return true;
+}
+
+LoadEnd FlashLoad::StopOnRequest() {
+  if (flashMode_ == FlashFileMode::ModeDebugger) {
+    // Programming stops; the chip is locked and let run.
+    if (recordSent_) {
+      CloseDebuggerLink();
+    } else {
+      link_.OcdLeaveDebug();
+    }
+  }
+  CloseImage();
+  prompts_.Tell("Stopped");
+  return LoadEnd::SendG;
 }
 
 FlashLoad::Outcome FlashLoad::PrepareTable(const std::string& firstLine) {
@@ -249,7 +253,10 @@ void FlashLoad::SendEndRecord() {
 void FlashLoad::CloseDebuggerLink() {
   link_.OcdCloseAfterFlash([this](std::uint16_t chipCrc) {
     const auto size = MatchingProgramSize(programmed_, chipCrc);
-    if (!size) {
+    if (stopped_) {
+      // What the chip holds may well match what was written, but that is not the image.
+      prompts_.Fail("The load is not verified: it was stopped before the end of the image");
+    } else if (!size) {
       prompts_.Fail("The load is not verified: the FLASH CRC does not match the image");
     } else if (*size < programmedEnd_) {
       // The chip's CRC covers less than the image wrote: what lies beyond was not kept.

@@ -88,8 +88,11 @@ class FlashLoad {
   void CloseDebuggerLink();
 
   // Whether to stop here, asked to: before the first record at once, after it only when
-  // asked again. True once "Stopped" is shown.
+  // asked again.
   bool StopHere();
+  // The load ended on request: the debugger's closing where records went, "Stopped", and
+  // the G sentence.
+  LoadEnd StopOnRequest();
   // One write to the box, acknowledged or not, through the box commands' write routine.
   bool SendToBox(std::string_view bytes, bool acknowledged);
   // The failure shown, the file closed: the load ends.
