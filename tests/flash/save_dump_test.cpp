@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,24 @@ TEST_F(SaveDumpTest, NoLeavesTheFileAndTheLineAsTheyWere) {
   frame.reset();
   box.process.reset();
   EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
+}
+
+// The dump paints the whole window again after its file is made and before its question.
+TEST_F(SaveDumpTest, TheWindowIsRepaintedWholeBeforeTheQuestion) {
+  test::FlashBox box;
+  ConnectTo(box);
+  int wholeRepaints = 0;
+  std::optional<int> atQuestion;
+  shell.onRepaint = [&] {
+    if (frame->m_bRedrawBackground) ++wholeRepaints;
+  };
+  shell.onMessageBox = [&](const test::MessageRecord& m) {
+    if (m.text == "File type: .hex") wholeRepaints = 0;
+    if (m.text == "Save Flash Data?") atQuestion = wholeRepaints;
+  };
+  Save(MessageResult::No);
+  EXPECT_EQ(atQuestion, 1);
+  EXPECT_EQ(wholeRepaints, 2) << "and once more as SAVE ends";
 }
 
 TEST_F(SaveDumpTest, AFailedBlockReadLeavesTheFileAsItWas) {
