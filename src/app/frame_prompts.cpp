@@ -7,6 +7,15 @@
 using platform::MessageButtons;
 using platform::MessageResult;
 
+namespace {
+
+void RedrawWhole(CMainFrame& frame) {
+  frame.m_bRedrawBackground = true;
+  frame.RepaintWindow();
+}
+
+}  // namespace
+
 bool FramePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
   const bool yesNo = buttons == flash::AskButtons::YesNo;
   const MessageResult answer =
@@ -23,8 +32,11 @@ void FramePrompts::Fail(const std::string& text) {
 }
 
 void FrameLoadDisplay::Redraw() {
-  frame_.m_bRedrawBackground = true;
-  frame_.RepaintWindow();
+  RedrawWhole(frame_);
+}
+
+void FramePrompts::Redraw() {
+  RedrawWhole(frame_);
 }
 
 void FramePrompts::Progress(const std::string& addressText) {

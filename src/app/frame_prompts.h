@@ -28,6 +28,7 @@ class FramePrompts final : public flash::Prompts {
   void Tell(const std::string& text) override;
   void Fail(const std::string& text) override;
   void Progress(const std::string& addressText) override;
+  void Redraw() override;
 
  private:
   CMainFrame& frame_;

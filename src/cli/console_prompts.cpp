@@ -1,6 +1,7 @@
 #include "cli/console_prompts.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -25,9 +26,9 @@ bool IsFileFailure(const std::string& text) {
 
 }  // namespace
 
-ConsolePrompts::ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out, std::FILE* err, bool errTerminal,
-                               flash::AddressSpan span)
-    : answers_(answers), out_(out), err_(err), errTerminal_(errTerminal), span_(span) {}
+ConsolePrompts::ConsolePrompts(platform::ConsoleAnswers& answers, const platform::ConsoleLoop& signals, std::FILE* out,
+                               std::FILE* err, bool errTerminal, flash::AddressSpan span)
+    : answers_(answers), signals_(signals), out_(out), err_(err), errTerminal_(errTerminal), span_(span) {}
 
 bool ConsolePrompts::Ask(const std::string& question, flash::AskButtons buttons) {
   EndBar();
@@ -45,6 +46,17 @@ void ConsolePrompts::Fail(const std::string& text) {
   std::fprintf(err_, "Error: %s\n", text.c_str());
   // The first failure is the one the others follow from.
   if (failure_ == kExitDone) failure_ = IsFileFailure(text) ? kExitFile : kExitBox;
+}
+
+void ConsolePrompts::GoingOnDespiteStop() {
+  // After a hang-up the terminal is gone: nobody is there to read it.
+  if (signals_.LastSignal() == SIGHUP && errTerminal_) return;
+  EndBar();
+  std::fputs(
+      "Stopping now would leave the box's flash half programmed: the load goes on to its end. Press Ctrl+C again "
+      "to stop it.\n",
+      err_);
+  std::fflush(err_);
 }
 
 void ConsolePrompts::Progress(const std::string& addressText) {

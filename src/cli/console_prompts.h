@@ -10,20 +10,24 @@
 #include "cli/exit_status.h"
 #include "flash/image_span.h"
 #include "flash/ocd_prompts.h"
+#include "platform/console/console_loop.h"
 #include "platform/console/console_messages.h"
 
 namespace cli {
 
 class ConsolePrompts final : public flash::Prompts {
  public:
-  // `span`: the addresses the progress runs over.
-  ConsolePrompts(platform::ConsoleAnswers& answers, std::FILE* out, std::FILE* err, bool errTerminal,
-                 flash::AddressSpan span);
+  // `span`: the addresses the progress runs over; `signals`: where Ctrl+C and its kin are
+  // counted, the requests to stop.
+  ConsolePrompts(platform::ConsoleAnswers& answers, const platform::ConsoleLoop& signals, std::FILE* out,
+                 std::FILE* err, bool errTerminal, flash::AddressSpan span);
 
   bool Ask(const std::string& question, flash::AskButtons buttons) override;
   void Tell(const std::string& text) override;
   void Fail(const std::string& text) override;
   void Progress(const std::string& addressText) override;
+  int StopRequests() const override { return signals_.SignalCount(); }
+  void GoingOnDespiteStop() override;
 
   // The exit status of the failures shown so far: a file's, else the box's.
   int FailureStatus() const { return failure_; }
@@ -33,6 +37,7 @@ class ConsolePrompts final : public flash::Prompts {
   void EndBar();
 
   platform::ConsoleAnswers& answers_;
+  const platform::ConsoleLoop& signals_;
   std::FILE* out_;
   std::FILE* err_;
   const bool errTerminal_;

@@ -1,5 +1,6 @@
 // save and flash: the firmware service over the box's line.
 #include <cerrno>
+#include <filesystem>
 
 #include "cli/box_line.h"
 #include "cli/commands.h"
@@ -50,9 +51,36 @@ int OpenFirmwareLine(const char* command, const Options& options, Console& conso
       *line, console, [](const std::string&) {}, connection);
 }
 
+// A command stopped by a signal exits as a shell reports one that the signal ended.
+int StoppedStatus(const Console& console) {
+  return 128 + console.loop.LastSignal();
+}
+
+// What the save's end tells a script.
+int SaveStatus(flash::DumpEnd end, const ConsolePrompts& prompts, const Console& console) {
+  switch (end) {
+    case flash::DumpEnd::Verified:
+    case flash::DumpEnd::Declined:
+      return kExitDone;
+    case flash::DumpEnd::Untrusted:
+      return kExitBox;
+    case flash::DumpEnd::Failed:
+      return prompts.FailureStatus();
+    case flash::DumpEnd::Stopped:
+      return StoppedStatus(console);
+  }
+  return kExitBox;
+}
+
 }  // namespace
 
 int RunSave(const Options& options, Console& console) {
+  std::error_code error;
+  if (!options.force &&
+      std::filesystem::symlink_status(options.file, error).type() != std::filesystem::file_type::not_found) {
+    std::fprintf(console.err, "kelvane-cli: %s exists: give --force to replace it\n", options.file.c_str());
+    return kExitFile;
+  }
   std::optional<LineChoice> line;
   serial::Connection connection;
   const int opened = OpenFirmwareLine("save", options, console, line, connection);
@@ -67,11 +95,10 @@ int RunSave(const Options& options, Console& console) {
         platform::MessageButtons::Ok);
     return kExitFile;
   }
-  ConsolePrompts prompts(console.answers, console.out, console.err, console.errTerminal, flash::AddressSpan{});
+  ConsolePrompts prompts(console.answers, console.loop, console.out, console.err, console.errTerminal,
+                         flash::AddressSpan{});
   flash::OcdLink link(connection.device.get(), line->baudRate, prompts);
-  if (flash::DumpFlashToFile(file, link, prompts)) return kExitDone;
-  // Without a failure the answer was No: nothing was read.
-  return prompts.FailureStatus();
+  return SaveStatus(flash::DumpFlashToFile(file, link, prompts), prompts, console);
 }
 
 int RunFlash(const Options& options, Console& console) {
@@ -82,17 +109,19 @@ int RunFlash(const Options& options, Console& console) {
 
   // Read and checked once: the load sends what was checked.
   const flash::CheckedImage image = flash::ReadCheckedImage(options.file);
-  ConsolePrompts prompts(console.answers, console.out, console.err, console.errTerminal,
+  ConsolePrompts prompts(console.answers, console.loop, console.out, console.err, console.errTerminal,
                          flash::ImageAddressSpan(image.text));
   ConsoleLoadDisplay display(console.err);
   flash::LoadEnd end;
+  bool stopped = false;
   {
     // The box's answers are the load's alone, as in the window.
     const serial::ReaderThread::Pause pause = connection.reader->HoldOff();
     flash::FlashLoad load(*connection.device, line->baudRate, prompts, display);
     end = load.Run(image);
+    stopped = load.Stopped();
   }
-  const int failure = prompts.FailureStatus();
+  const int failure = stopped ? StoppedStatus(console) : prompts.FailureStatus();
   // A line lost during the load takes the G sentence with it, as in the window.
   if (!connection.reader->Running()) return failure != kExitDone ? failure : ReportEnding(Ending::HungUp, console);
   if (!flash::SendsCommandG(end)) return failure;

@@ -44,6 +44,8 @@ const char kUsage[] =
     "  --answer-after MS    save, flash: give each of those answers MS ms after its\n"
     "                       question, as a person would (kelvane-boxsim needs it: it cannot\n"
     "                       see the break the debugger link holds while it asks)\n"
+    "  --force              save: replace FILE.hex if it exists (it is replaced only by a\n"
+    "                       whole dump that the chip's CRC confirms)\n"
     "  --help               print this usage and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -51,14 +53,19 @@ const char kUsage[] =
     "(~/.config by default). A box that sends no block for 10 s is a failure. Ctrl+C ends\n"
     "monitor and record cleanly. save and flash print the CRC verdict, and their progress\n"
     "as a bar on a terminal (percent, address, rate, time left), plain lines otherwise.\n"
+    "save writes beside FILE.hex and keeps the dump only when it is whole: as FILE.hex when\n"
+    "the chip's CRC confirms it, as FILE.hex.bad when not. Ctrl+C (SIGTERM, SIGHUP) stops\n"
+    "save at once, and flash before its first record; once records are sent flash goes on\n"
+    "to its end, and a second Ctrl+C stops it between records.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
     "  2  usage error (also a question that nobody can answer)\n"
     "  3  the port cannot be opened (missing, in use, no permission)\n"
-    "  4  the box or the cable failed, or monitor and record saw no known sentence\n"
-    "     (the line's rate is wrong)\n"
-    "  5  a file cannot be read or written\n";
+    "  4  the box or the cable failed, the chip's CRC does not confirm a dump or a load, or\n"
+    "     monitor and record saw no known sentence (the line's rate is wrong)\n"
+    "  5  a file cannot be read or written (also save onto an existing file without --force)\n"
+    "  128+N  stopped by signal N (130 for Ctrl+C)\n";
 
 namespace {
 
@@ -171,6 +178,14 @@ const std::vector<OptionSpec>& OptionSpecs() {
        }},
       {"--answer-after", true, kQuestionCommands, "whole milliseconds from 0",
        SetNumber<long>(&Options::answerAfterMs, 0)},
+      {"--force",
+       false,
+       {Command::Save},
+       "",
+       [](Options& o, const std::string&) {
+         o.force = true;
+         return true;
+       }},
       {"--answers", true, kQuestionCommands, "yes and no, comma-separated",
        [](Options& o, const std::string& v) {
          const std::optional<std::deque<bool>> answers = ParseAnswers(v);

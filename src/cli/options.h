@@ -25,6 +25,7 @@ struct Options {
   std::deque<bool> answers;              // save, flash: the answers to the questions in order
   std::optional<bool> always;            // --yes / --no: the answer to every other question
   std::optional<long> answerAfterMs;     // save, flash: the pause before each of those answers
+  bool force = false;                    // save: an existing file may be replaced
 };
 
 // The options of `arguments` (argv without the program's name), or a message that says

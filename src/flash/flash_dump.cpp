@@ -1,9 +1,12 @@
 #include "flash/flash_dump.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "flash/hex_record.h"
@@ -16,6 +19,9 @@ namespace flash {
 namespace {
 
 constexpr std::size_t kAddressSpace = 0x10000;
+// Names tried for the new file beside the path; one is left over only by a killed run.
+constexpr int kTemporaryNames = 100;
+constexpr char kStoppedNotice[] = "Stopped";
 
 // The record's checksum from what the chip echoed: address bytes and size, then the data.
 std::uint8_t EchoedChecksum(const ProgramBlockReadBack& block) {
@@ -24,22 +30,36 @@ std::uint8_t EchoedChecksum(const ProgramBlockReadBack& block) {
   return static_cast<std::uint8_t>(0 - sum);
 }
 
-std::string CrcVerdict(const std::vector<std::uint8_t>& memory, std::uint16_t chipCrc) {
-  if (const auto size = MatchingProgramSize(memory, chipCrc)) {
-    return platform::FormatC("The dump matches the FLASH CRC (program memory of %zu KB)", *size / 1024);
-  }
+std::string CrcVerdict(std::optional<std::size_t> size) {
+  if (size) return platform::FormatC("The dump matches the FLASH CRC (program memory of %zu KB)", *size / 1024);
   return "The dump does not match the FLASH CRC: this file must not be trusted";
 }
 
 }  // namespace
 
-DumpFile::DumpFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+// Created beside the path, so that the rename stays within one file system; the system's
+// umask applies as it would to the path itself.
+DumpFile::DumpFile(std::string path) : path_(std::move(path)) {
+  for (int attempt = 0; attempt < kTemporaryNames && file_ == nullptr; ++attempt) {
+    temporary_ = platform::FormatC("%s.%ld-%d.part", path_.c_str(), static_cast<long>(getpid()), attempt);
+    const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) close(fd);
+  }
+  if (file_ == nullptr) {
+    temporary_.clear();
+    return;
+  }
   // Unbuffered: each line's write is seen to succeed or fail as it is made.
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 DumpFile::~DumpFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  unlink(temporary_.c_str());
 }
 
 bool DumpFile::WriteLine(std::string_view text) {
@@ -47,35 +67,82 @@ bool DumpFile::WriteLine(std::string_view text) {
   line += kImageLineEnd;
   const off_t start = ftello(file_);
   if (std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::ferror(file_) == 0) return true;
-  // A file that cannot be cut (a device) keeps what reached it.
   if (start >= 0) [[maybe_unused]]
     const int ignored = ftruncate(fileno(file_), start);
   std::clearerr(file_);
   return false;
 }
 
-bool DumpFlashToFile(DumpFile& file, OcdLink& link, Prompts& prompts) {
+bool DumpFile::KeepAs(const std::string& name) {
+  // On disk before it replaces anything: a crash leaves the old file or the new one whole.
+  const bool written = fsync(fileno(file_)) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (written && closed && std::rename(temporary_.c_str(), name.c_str()) == 0) return true;
+  unlink(temporary_.c_str());
+  return false;
+}
+
+std::string UntrustedDumpPath(const std::string& path) {
+  return path + ".bad";
+}
+
+DumpEnd DumpFlashToFile(DumpFile& file, OcdLink& link, Prompts& prompts) {
   const auto write = [&](std::string_view line) {
     if (file.WriteLine(line)) return true;
     prompts.Fail(kWriteErrorMessage);
     return false;
   };
-  if (!write(kDebuggerTag)) return false;
-  if (link.OcdOpenLink("Save Flash Data?", LinkSetupOrder::TimeoutsFirst) != LinkAnswer::Yes) return false;
-  if (!link.OcdEnterDebug()) return false;
+  const auto stopped = [&] {
+    if (prompts.StopRequests() == 0) return false;
+    link.OcdLeaveDebug();
+    prompts.Tell(kStoppedNotice);
+    return true;
+  };
+  if (prompts.StopRequests() > 0) {
+    prompts.Tell(kStoppedNotice);
+    return DumpEnd::Stopped;
+  }
+  if (!write(kDebuggerTag)) return DumpEnd::Failed;
+  prompts.Redraw();
+  switch (link.OcdOpenLink("Save Flash Data?", LinkSetupOrder::TimeoutsFirst)) {
+    case LinkAnswer::Yes:
+      break;
+    case LinkAnswer::No:
+      return DumpEnd::Declined;
+    case LinkAnswer::Failed:
+      return DumpEnd::Failed;
+  }
+  if (stopped()) return DumpEnd::Stopped;
+  if (!link.OcdEnterDebug()) return DumpEnd::Failed;
 
   std::vector<std::uint8_t> memory(kAddressSpace);
   for (std::size_t address = 0; address < kAddressSpace; address += kDumpRecordBytes) {
+    if (stopped()) return DumpEnd::Stopped;
     const auto block = link.OcdReadProgram(static_cast<std::uint16_t>(address));
-    if (!block) return false;
+    if (!block) return DumpEnd::Failed;
     std::copy(block->data.begin(), block->data.end(), memory.begin() + static_cast<std::ptrdiff_t>(address));
     prompts.Progress(platform::FormatC("%04zX", address));
     if (!write(FormatDumpRecord(static_cast<std::uint16_t>(address), block->data, EchoedChecksum(*block)))) {
-      return false;
+      return DumpEnd::Failed;
     }
   }
-  if (!write(kEndRecord)) return false;
-  return link.OcdCloseAfterSave([&](std::uint16_t chipCrc) { prompts.Tell(CrcVerdict(memory, chipCrc)); });
+  if (!write(kEndRecord)) return DumpEnd::Failed;
+  bool trusted = false;
+  if (!link.OcdCloseAfterSave([&](std::uint16_t chipCrc) {
+        const std::optional<std::size_t> size = MatchingProgramSize(memory, chipCrc);
+        trusted = size.has_value();
+        prompts.Tell(CrcVerdict(size));
+      })) {
+    return DumpEnd::Failed;
+  }
+  const std::string kept = trusted ? file.path() : UntrustedDumpPath(file.path());
+  if (!file.KeepAs(kept)) {
+    prompts.Fail(kWriteErrorMessage);
+    return DumpEnd::Failed;
+  }
+  if (!trusted) prompts.Tell("The dump is kept as " + kept + ", not as " + file.path());
+  return trusted ? DumpEnd::Verified : DumpEnd::Untrusted;
 }
 
 }  // namespace flash

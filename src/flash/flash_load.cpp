@@ -63,18 +63,27 @@ FlashLoad::FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& pr
       link_(&port, lineBaudRate, prompts) {}
 
 LoadEnd FlashLoad::Run(const CheckedImage& image) {
+  if (StopHere()) {
+    // Nothing is sent yet: no G sentence is needed.
+    StopOnRequest();
+    return LoadEnd::Redraw;
+  }
   // A file that fails its check would leave the box erased or half written.
   if (!image.ok()) {
     prompts_.Fail(image.error);
     return LoadEnd::Redraw;
   }
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
-  if (!prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo)) {
+  const bool sure = prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo);
+  if (!sure || StopHere()) {
     if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
+    if (stopped_) return StopOnRequest();
     return LoadEnd::SendG;
   }
   if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
-  if (!prompts_.Ask("about to load flash", AskButtons::OkCancel)) return LoadEnd::Redraw;
+  const bool ready = prompts_.Ask("about to load flash", AskButtons::OkCancel);
+  if (StopHere()) return StopOnRequest();
+  if (!ready) return LoadEnd::Redraw;
   display_.ShowTitle("Loading FLASH...");
   display_.Redraw();
 
@@ -86,6 +95,7 @@ LoadEnd FlashLoad::Run(const CheckedImage& image) {
   }
   // The check let through no further line of a file of no known kind, and no line too long.
   for (ImageLine line = reader.ReadLine(); line.status != LineReadStatus::EndOfFile; line = reader.ReadLine()) {
+    if (StopHere()) return StopOnRequest();
     if (const Outcome end = (this->*KindOf(flashMode_).sendLine)(line.text)) return *end;
   }
 
@@ -94,6 +104,31 @@ LoadEnd FlashLoad::Run(const CheckedImage& image) {
   display_.RestoreTitle();
   prompts_.Tell(platform::FormatC("Loaded Flash: bytes =%d", loadedBytes_));
   return LoadEnd::Loaded;
+}
+
+bool FlashLoad::StopHere() {
+  const int requests = prompts_.StopRequests();
+  if (requests == 0) return false;
+  if (recordSent_ && requests == 1) {
+    if (!toldGoingOn_) prompts_.GoingOnDespiteStop();
+    toldGoingOn_ = true;
+    return false;
+  }
+  stopped_ = true;
+  return true;
+}
+
+LoadEnd FlashLoad::StopOnRequest() {
+  if (flashMode_ == FlashFileMode::ModeDebugger) {
+    // Programming stops; the chip is locked and let run.
+    if (recordSent_) {
+      CloseDebuggerLink();
+    } else {
+      link_.OcdLeaveDebug();
+    }
+  }
+  prompts_.Tell("Stopped");
+  return LoadEnd::SendG;
 }
 
 FlashLoad::Outcome FlashLoad::PrepareTable(const std::string& firstLine) {
@@ -154,6 +189,7 @@ FlashLoad::Outcome FlashLoad::SendTableLine(const std::string& line) {
   loadedBytes_ = table_.loadedBytes;
   if (result.status == TableFeedStatus::FormatError) return Stop(result.error);
   if (result.status != TableFeedStatus::RecordReady) return std::nullopt;
+  recordSent_ = true;
   if (!SendToBox(result.record, ackFlag_)) return Stop(kWriteToDeviceMessage);
   prompts_.Progress(std::string(TableRecordAddressText(table_)));
   return std::nullopt;
@@ -168,6 +204,7 @@ FlashLoad::Outcome FlashLoad::SendLoaderHexLine(const std::string& line) {
   // The loader programs a line at its LF, so a last line without one gets it too.
   lineBuffer_.assign(content);
   lineBuffer_ += '\n';
+  recordSent_ = true;
   for (std::size_t j = 0; j < lineBuffer_.size(); ++j) {
     if (!SendToBox(std::string_view(lineBuffer_).substr(j, 1), ackFlag_)) return Stop(kWriteToDeviceMessage);
   }
@@ -181,6 +218,7 @@ FlashLoad::Outcome FlashLoad::ProgramDebuggerLine(const std::string& line) {
   loadedBytes_ += record.count;
   prompts_.Progress(record.addressText);
   if (!record.isData) return std::nullopt;
+  recordSent_ = true;
   const std::span<const std::uint8_t> data(record.data);
   for (std::size_t done = 0; done < data.size(); done += kMaxProgramWrite) {
     const auto address = static_cast<std::uint16_t>(record.address + done);
@@ -204,7 +242,10 @@ void FlashLoad::SendEndRecord() {
 void FlashLoad::CloseDebuggerLink() {
   link_.OcdCloseAfterFlash([this](std::uint16_t chipCrc) {
     const auto size = MatchingProgramSize(programmed_, chipCrc);
-    if (!size) {
+    if (stopped_) {
+      // What the chip holds may well match what was written, but that is not the image.
+      prompts_.Fail("The load is not verified: it was stopped before the end of the image");
+    } else if (!size) {
       prompts_.Fail("The load is not verified: the FLASH CRC does not match the image");
     } else if (*size < programmedEnd_) {
       // The chip's CRC covers less than the image wrote: what lies beyond was not kept.

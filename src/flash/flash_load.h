@@ -61,7 +61,12 @@ class FlashLoad {
   FlashLoad& operator=(const FlashLoad&) = delete;
 
   // Loads `image`; one that was refused is shown as such, and nothing reaches the box.
+  // Asked to stop before the first record, the load stops at once; after it, it goes on to
+  // its end, unless asked again, when it stops before the next record (the debugger's
+  // closing still runs).
   LoadEnd Run(const CheckedImage& image);
+  // The load ended because it was asked to.
+  bool Stopped() const { return stopped_; }
 
   struct ImageKind;
 
@@ -81,6 +86,12 @@ class FlashLoad {
   void SendEndRecord();
   void CloseDebuggerLink();
 
+  // Whether to stop here, asked to: before the first record at once, after it only when
+  // asked again.
+  bool StopHere();
+  // The load ended on request: the debugger's closing where records went, "Stopped", and
+  // the G sentence.
+  LoadEnd StopOnRequest();
   // One write to the box, acknowledged or not, through the box commands' write routine;
   // the first acknowledged one after unacknowledged bytes lets the line settle first.
   bool SendToBox(std::string_view bytes, bool acknowledged);
@@ -102,6 +113,9 @@ class FlashLoad {
   // What the debugger image leaves in the chip's memory, for the check against its CRC.
   std::vector<std::uint8_t> programmed_;
   std::size_t programmedEnd_ = 0;  // past the highest address written
+  bool recordSent_ = false;        // the box's flash holds part of the image
+  bool toldGoingOn_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace flash

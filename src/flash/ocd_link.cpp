@@ -117,6 +117,10 @@ constexpr Step kClosingAfterSave[] = {
     {kLeaveDebug, kReadingDataMessage},
 };
 
+constexpr Step kLeaving[] = {
+    {kLeaveDebug, nullptr},
+};
+
 int Signed(std::uint8_t byte) {
   return static_cast<std::int8_t>(byte);
 }
@@ -235,6 +239,11 @@ bool OcdLink::OcdCloseAfterSave(const CrcHandler& onCrc) {
   if (!RunSequence(kClosingAfterSave, &onCrc)) return false;
   OcdRestoreBaud();
   return true;
+}
+
+void OcdLink::OcdLeaveDebug() {
+  RunSequence(kLeaving, nullptr);
+  OcdRestoreBaud();
 }
 
 bool OcdLink::OcdRestoreBaud() {

@@ -69,6 +69,9 @@ class OcdLink {
   // rate put back. False when a step failed (already shown); the rest is then skipped.
   bool OcdCloseAfterFlash(const CrcHandler& onCrc);
   bool OcdCloseAfterSave(const CrcHandler& onCrc);
+  // Debug mode left and the line's own baud rate back, whatever the chip answers: a run
+  // stopped on request.
+  void OcdLeaveDebug();
   // The line's own baud rate again; false when the port refuses it.
   bool OcdRestoreBaud();
 

@@ -83,9 +83,9 @@ TEST_F(SaveCommandTest, EachPathKeepsItsLastChoice) {
   EXPECT_EQ(f.m_strFlashSavePath, dir.File("b.hex"));
 }
 
-// Without a connection the dump stops at the link's first setting: the file is replaced
-// by the tag line alone.
-TEST_F(SaveCommandTest, ADumpWithoutAPortKeepsOnlyTheTagLine) {
+// Without a connection the dump stops at the link's first setting: a file already under
+// that name is left as it was, and nothing else is left beside it.
+TEST_F(SaveCommandTest, ADumpWithoutAPortLeavesTheFileAsItWas) {
   CMainFrame& f = Start();
   const std::string hex = dir.File("image.hex");
   std::ofstream(hex, std::ios::binary) << "[QRVFLASH]\r\n:00000001FF\r\n";
@@ -94,7 +94,9 @@ TEST_F(SaveCommandTest, ADumpWithoutAPortKeepsOnlyTheTagLine) {
   std::ifstream in(hex, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "[QRVFLASH]\r\n");
+  EXPECT_EQ(text.str(), "[QRVFLASH]\r\n:00000001FF\r\n");
+  EXPECT_EQ(std::vector<std::filesystem::directory_entry>(std::filesystem::directory_iterator(dir.path()), {}).size(),
+            1u);
   EXPECT_EQ(shell.messages,
             (std::vector<MessageRecord>{{"File type: .hex", "Status", MessageButtons::Ok},
                                         {"Unable to set the time-out parameters", "Error", MessageButtons::Ok}}));

@@ -363,7 +363,7 @@ TEST_F(CliTest, SaveAnsweredNoSendsWhatTheWindowSendsAfterNo) {
   const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--answers", "no"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "Save Flash Data? No (from --answers)\n");
-  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("dump.hex"))) << "a declined dump leaves no file";
   box.process.reset();
   EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
 }
@@ -395,7 +395,7 @@ TEST_F(CliTest, ASaveThatTheCableBreaksIsABoxFailure) {
   const CliResult result = RunCli({"save", "dump.hex", "--port", box.devicePath(), "--yes"});
   EXPECT_EQ(result.status, 4);
   EXPECT_TRUE(Contains(result.err, "Error: ")) << result.err;
-  EXPECT_EQ(test::ReadWholeFile(dir.File("dump.hex")), "[QRVFLASH]\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("dump.hex"))) << "a dump cut short leaves no file";
 }
 
 // A fast box for the loads: answers at once, records programmed without a wait.

@@ -67,9 +67,8 @@ struct Row {
   bool connectedAfter = true;
   Then then = Then::SameBox;
   int lineRate = 19200;
-  // Save: the whole records the dump keeps (an end record follows a whole dump); nothing:
-  // at least `at`.
-  std::optional<int> dumpRecords = std::nullopt;
+  // Save: the dump is kept, whole; else no file is left.
+  bool dumpKept = false;
   Image image = Image::None;
   // The fault kelvane-boxsim's debugger makes, as its event log names it: the exchange it
   // lands on, counted from the sync, and the bytes of that exchange's command (the start of
@@ -128,14 +127,14 @@ std::string ShortFault(long exchange, const std::string& command) {
 }
 
 // SAVE against a debugger one byte short at exchange `exchange`, whose command starts with
-// `command`: the dump keeps `records`.
+// `command`; `kept` when the dump is whole and confirmed, and so kept.
 Row SaveShortAt(const char* name, long exchange, const std::string& command, std::vector<std::string> messages,
-                int records) {
+                bool kept = false) {
   return {.name = name,
           .box = ShortAt(exchange),
           .work = Work::Save,
           .messages = std::move(messages),
-          .dumpRecords = records,
+          .dumpKept = kept,
           .debuggerFault = ShortFault(exchange, command)};
 }
 // FLASH of the debugger image against a debugger one byte short at exchange `exchange`.
@@ -203,37 +202,30 @@ const Row kRows[] = {
     // The box at four times the rate the program listens at: nothing but garbage comes.
     RecordRow("WrongBaudRate", {"--send-baud", "19200", "--noise", "100"}, true, 4800),
     // The debugger link, at SAVE.
-    {.name = "DebuggerSilent",
-     .box = {"--unpaced", "--ocd-silent"},
-     .work = Work::Save,
-     .messages = kNoEntry,
-     .dumpRecords = 0},
+    {.name = "DebuggerSilent", .box = {"--unpaced", "--ocd-silent"}, .work = Work::Save, .messages = kNoEntry},
     {.name = "DebuggerBadStatus",
      .box = {"--unpaced", "--ocd-bad-status"},
      .work = Work::Save,
      .messages = {kHex, kAsk, "Error: Error Reading OCD Status - check FLASH cable"},
-     .dumpRecords = 0,
      .debuggerFault = "exchange 5 answered a wrong status: 05"},
-    SaveShortAt("ShortAtSync", 1, "80", kNoEntry, 0),
-    SaveShortAt("ShortAtControlRead", 2, "05", kNoEntry, 0),
-    SaveShortAt("ShortAtControlReadAgain", 3, "05", kNoEntry, 0),
-    SaveShortAt("ShortAtEnterDebugMode", 4, "04 80", kNoEntry, 0),
-    SaveShortAt("ShortAtStatusCheck", 5, "05", kNoEntry, 0),
-    SaveShortAt("ShortAtChipReset", 6, "04 81", kNoEntry, 0),
-    SaveShortAt("ShortAtControlAfterReset", 7, "05", kNoEntry, 0),
-    SaveShortAt("ShortAtRevision", 8, "00", kNoEntry, 0),
-    SaveShortAt("ShortAtFirstBlock", kDebugEntry + 1, "0B 00 00 00 10", SaveStartThen({kReadingBlock}), 0),
-    SaveShortAt("ShortAtLastBlock", kDebugEntry + kWholeDump, "0B FF F0 00 10", SaveStartThen({kReadingBlock}),
-                kWholeDump - 1),
+    SaveShortAt("ShortAtSync", 1, "80", kNoEntry),
+    SaveShortAt("ShortAtControlRead", 2, "05", kNoEntry),
+    SaveShortAt("ShortAtControlReadAgain", 3, "05", kNoEntry),
+    SaveShortAt("ShortAtEnterDebugMode", 4, "04 80", kNoEntry),
+    SaveShortAt("ShortAtStatusCheck", 5, "05", kNoEntry),
+    SaveShortAt("ShortAtChipReset", 6, "04 81", kNoEntry),
+    SaveShortAt("ShortAtControlAfterReset", 7, "05", kNoEntry),
+    SaveShortAt("ShortAtRevision", 8, "00", kNoEntry),
+    SaveShortAt("ShortAtFirstBlock", kDebugEntry + 1, "0B 00 00 00 10", SaveStartThen({kReadingBlock})),
+    SaveShortAt("ShortAtLastBlock", kDebugEntry + kWholeDump, "0B FF F0 00 10", SaveStartThen({kReadingBlock})),
     // The lock's outcome is not looked at: its answer's missing byte is missed by no one.
     SaveShortAt("ShortAtLockAfterSave", kDebugEntry + kWholeDump + 1, "08 0F F8 01 00", SaveStartThen({kCrc, kVerdict}),
-                kWholeDump),
-    SaveShortAt("ShortAtCrcAfterSave", kDebugEntry + kWholeDump + 2, "0E", SaveStartThen({kReadingCrc}), kWholeDump),
+                true),
+    SaveShortAt("ShortAtCrcAfterSave", kDebugEntry + kWholeDump + 2, "0E", SaveStartThen({kReadingCrc})),
     SaveShortAt("ShortAtControlReadAfterSave", kDebugEntry + kWholeDump + 3, "05",
-                SaveStartThen({kCrc, kVerdict, kReadingData}), kWholeDump),
+                SaveStartThen({kCrc, kVerdict, kReadingData})),
     // Leaving debug mode reads back one byte of its two-byte echo: one short still brings it.
-    SaveShortAt("ShortAtLeaveAfterSave", kDebugEntry + kWholeDump + 4, "04 00", SaveStartThen({kCrc, kVerdict}),
-                kWholeDump),
+    SaveShortAt("ShortAtLeaveAfterSave", kDebugEntry + kWholeDump + 4, "04 00", SaveStartThen({kCrc, kVerdict}), true),
     // The disk fills up.
     {.name = "FullDiskWhileRecording",
      .work = Work::Record,
@@ -245,8 +237,7 @@ const Row kRows[] = {
      .work = Work::Save,
      .fault = Fault::FullDisk,
      .at = 12 + 21 * 45 + 20,
-     .messages = SaveStartThen({kWriteFailed}),
-     .dumpRecords = 21},
+     .messages = SaveStartThen({kWriteFailed})},
     // FLASH through the box's loader: a hang-up, a wrong and a missing answer on each path.
     LoaderRow("HangUpDuringTableFlash", {"--loader-hangup-at", "2"}, Image::Table, Append(kTableStart, {kToDevice})),
     LoaderRow("HangUpDuringLoaderHexFlash", {"--loader-hangup-at", "5"}, Image::LoaderHex,
@@ -427,27 +418,17 @@ class FaultMatrixTest : public test::FrameTest, public ::testing::WithParamInter
     shell.RunUntil([&] { return frame->m_bConnected == row.connectedAfter; }, 5s);
   }
 
-  // Tag line, the first records of the box's memory with no gap, and the end record after
-  // a whole dump.
+  // A dump whose closing completed is kept whole, as the box's memory; any other leaves no
+  // file under the name, nor one beside it.
   void ExpectDumpOf(const Row& row) {
-    const std::string text = test::ReadWholeFile(dump());
-    const int records = row.dumpRecords.value_or(-1);
-    std::string expected = "[QRVFLASH]\r\n";
-    int written = 0;
-    for (; written < kWholeDump; ++written) {
-      DumpBlock data;
-      std::copy_n(box->memory.begin() + written * 16, 16, data.begin());
-      const std::string line = FormatDumpRecord(static_cast<std::uint16_t>(written * 16), data) + "\r\n";
-      if (text.compare(expected.size(), line.size(), line) != 0) break;
-      expected += line;
-    }
-    if (written == kWholeDump) expected += ":00000001FF\r\n";
-    EXPECT_TRUE(text == expected) << "the dump holds only whole records, in order, of what the box holds; " << written
-                                  << " records agree, then it reads \"" << text.substr(expected.size(), 60) << "\"";
-    if (records >= 0) {
-      EXPECT_EQ(written, records);
+    if (row.dumpKept) {
+      EXPECT_TRUE(test::ReadWholeFile(dump()) == test::WholeDump(box->memory)) << "the dump differs";
     } else {
-      EXPECT_GE(written, row.at);
+      EXPECT_FALSE(std::filesystem::exists(dump())) << "a dump cut short is not kept";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "dump.hex" || name.rfind("dump.hex", 0) != 0) << name << " is left beside the dump";
     }
   }
 

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/posix/posix_serial.h"
 #include "serial/reader_thread.h"
 #include "support/flash_box.h"
+#include "support/flash_images.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -53,6 +56,19 @@ class SaveDumpTest : public test::FrameTest {
     return texts;
   }
   std::string dump() const { return dir.File("dump.hex"); }
+  // A dump already under the name chosen, which a dump that does not end whole leaves as
+  // it was.
+  static constexpr char kOldDump[] = "[QRVFLASH]\r\n:00000000FF\r\n:00000001FF\r\n";
+  void PutOldDump() const { test::WriteTextFile(dump(), kOldDump); }
+  // The files beside the dump that its name begins (a temporary one, a kept bad one).
+  std::vector<std::string> FilesBesideTheDump() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("dump.hex", 0) == 0 && name != "dump.hex") names.push_back(name);
+    }
+    return names;
+  }
   // The tag line and the records of the first `blocks` blocks of `memory`.
   static std::string DumpHead(const std::vector<std::uint8_t>& memory, int blocks) {
     std::string text = "[QRVFLASH]\r\n";
@@ -68,12 +84,17 @@ class SaveDumpTest : public test::FrameTest {
   bool saving = false;
 };
 
-TEST_F(SaveDumpTest, NoLeavesTheTagLineAndTheLineAsItWas) {
+TEST_F(SaveDumpTest, NoLeavesTheFileAndTheLineAsTheyWere) {
   test::FlashBox box;
   ConnectTo(box);
   Save(MessageResult::No);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Status: File type: .hex", "Status: Save Flash Data?"}));
-  EXPECT_EQ(test::ReadWholeFile(dump()), "[QRVFLASH]\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dump())) << "no file is made";
+  EXPECT_EQ(FilesBesideTheDump(), std::vector<std::string>{});
+  PutOldDump();
+  Save(MessageResult::No);
+  EXPECT_EQ(test::ReadWholeFile(dump()), kOldDump);
+  EXPECT_EQ(FilesBesideTheDump(), std::vector<std::string>{});
   // Back at 9600 baud the box's sentences reach the screen again.
   const int before = blocksPainted;
   EXPECT_TRUE(shell.RunUntil([&] { return blocksPainted > before + 1; }, 5s));
@@ -82,14 +103,34 @@ TEST_F(SaveDumpTest, NoLeavesTheTagLineAndTheLineAsItWas) {
   EXPECT_EQ(box.Received(), "$PQRVC,G") << "nothing reached the debugger";
 }
 
-TEST_F(SaveDumpTest, AFailedBlockReadLeavesTheRecordsBeforeIt) {
+// The dump paints the whole window again after its file is made and before its question.
+TEST_F(SaveDumpTest, TheWindowIsRepaintedWholeBeforeTheQuestion) {
+  test::FlashBox box;
+  ConnectTo(box);
+  int wholeRepaints = 0;
+  std::optional<int> atQuestion;
+  shell.onRepaint = [&] {
+    if (frame->m_bRedrawBackground) ++wholeRepaints;
+  };
+  shell.onMessageBox = [&](const test::MessageRecord& m) {
+    if (m.text == "File type: .hex") wholeRepaints = 0;
+    if (m.text == "Save Flash Data?") atQuestion = wholeRepaints;
+  };
+  Save(MessageResult::No);
+  EXPECT_EQ(atQuestion, 1);
+  EXPECT_EQ(wholeRepaints, 2) << "and once more as SAVE ends";
+}
+
+TEST_F(SaveDumpTest, AFailedBlockReadLeavesTheFileAsItWas) {
   // Eight exchanges enter debug mode; the read at 0x1230 is the 292nd read.
   test::FlashBox box({"--ocd-short-at", std::to_string(8 + 0x123 + 1), "--unpaced"});
   ConnectTo(box);
+  PutOldDump();
   Save(MessageResult::Yes);
   ASSERT_FALSE(shell.messages.empty());
   EXPECT_EQ(Texts().back(), "Error: Error Reading FLASH data - check FLASH cable");
-  EXPECT_EQ(test::ReadWholeFile(dump()), DumpHead(box.memory, 0x123));
+  EXPECT_EQ(test::ReadWholeFile(dump()), kOldDump);
+  EXPECT_EQ(FilesBesideTheDump(), std::vector<std::string>{});
   const std::int32_t lastRead[] = {40, 60, 60, 20};  // 1220, the last block read
   EXPECT_TRUE(std::equal(std::begin(lastRead), std::end(lastRead), frame->m_nGrid[0] + 6));
   frame.reset();
@@ -98,7 +139,7 @@ TEST_F(SaveDumpTest, AFailedBlockReadLeavesTheRecordsBeforeIt) {
 }
 
 // A full disk stops the dump at the line that did not fit, and nothing more is sent.
-TEST_F(SaveDumpTest, AFailedFileWriteStopsTheDumpWithWholeLines) {
+TEST_F(SaveDumpTest, AFailedFileWriteStopsTheDumpAndLeavesNoFile) {
   test::FlashBox box;
   ConnectTo(box);
   rlimit saved{};
@@ -112,7 +153,8 @@ TEST_F(SaveDumpTest, AFailedFileWriteStopsTheDumpWithWholeLines) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(Texts().back(), "Error: Error Writing to file");
-  EXPECT_EQ(test::ReadWholeFile(dump()), DumpHead(box.memory, 21));
+  EXPECT_FALSE(std::filesystem::exists(dump()));
+  EXPECT_EQ(FilesBesideTheDump(), std::vector<std::string>{});
   frame.reset();
   box.process.reset();
   EXPECT_EQ(box.Received(), "$PQRVC,G" + test::SaveRequests(22, false)) << "no closing after it";

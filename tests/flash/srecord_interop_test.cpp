@@ -14,6 +14,7 @@
 #include "flash/image_check.h"
 #include "flash/image_header.h"
 #include "flash/image_line_reader.h"
+#include "flash/program_crc.h"
 #include "flash/table_conversion.h"
 #include "support/flash_images.h"
 #include "support/temp_dir.h"
@@ -92,6 +93,57 @@ TEST_F(SrecordTest, DumpOfTheWholeProgramMemory) {
   EXPECT_EQ(status, 0) << info;
   EXPECT_NE(info.find("Data:   0000 - FFFF"), std::string::npos) << info;
   EXPECT_EQ(ReadBackBySrecord(dir.File("records.hex"), 0, dir.File("flash.bin")), memory);
+}
+
+// The chip's CRC (the X-25 CRC-16: polynomial 0x1021 bit-reversed, preset 0xFFFF, result
+// inverted) of `image` by srec_cat, which has no preset of its own but 0 ("-xmodem") for its
+// bit-reversed form ("-least-to-most"): a preset of 0xFFFF is the same as the first two bytes
+// inverted with a preset of 0, and the result is inverted here.
+std::uint16_t CrcBySrecord(const Bytes& image, const test::TempDir& dir) {
+  std::string bytes(image.begin(), image.end());
+  bytes[0] = static_cast<char>(~bytes[0]);
+  bytes[1] = static_cast<char>(~bytes[1]);
+  WriteFile(dir.File("image.bin"), bytes);
+  const std::string end = std::to_string(image.size());
+  int status = 0;
+  const std::string output =
+      RunCommand("srec_cat '" + dir.File("image.bin") + "' -Binary -CRC16_Big_Endian " + end +
+                     " -XMODEM -Least_To_Most -crop " + end + " " + std::to_string(image.size() + 2) + " -offset -" +
+                     end + " -o '" + dir.File("crc.bin") + "' -Binary",
+                 status);
+  EXPECT_EQ(status, 0) << output;
+  const std::string crc = ReadFile(dir.File("crc.bin"));
+  if (crc.size() != 2) return 0;
+  return static_cast<std::uint16_t>(~((static_cast<std::uint8_t>(crc[0]) << 8) | static_cast<std::uint8_t>(crc[1])));
+}
+
+// The CRC the dump and the load are checked with, against fixed 64 KB images. The values
+// beside them came from srec_cat as CrcBySrecord runs it, and it computes them again here.
+TEST_F(SrecordTest, TheProgramCrcOfFixedImagesIsSrecordsCrc16) {
+  Bytes counting(0x10000);
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint8_t>(i);
+  Bytes flipped = counting;
+  flipped[0x1234] ^= 0x10;
+  const std::string check = "123456789";
+  const struct {
+    const char* name;
+    Bytes image;
+    std::uint16_t crc;
+  } cases[] = {
+      {"the check string", Bytes(check.begin(), check.end()), 0x906E},
+      {"all 0xFF (an erased chip)", Bytes(0x10000, 0xFF), 0xFFFF},
+      {"a counting pattern", counting, 0xB55E},
+      {"the counting pattern with bit 4 of 1234 flipped", flipped, 0x1311},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CrcBySrecord(c.image, dir), c.crc);
+    EXPECT_EQ(flash::ProgramCrc(c.image), c.crc);
+    // A whole 64 KB image is the chip's whole memory; the check string is no chip's.
+    const std::optional<std::size_t> size =
+        c.image.size() == 0x10000 ? std::optional<std::size_t>(0x10000) : std::nullopt;
+    EXPECT_EQ(flash::MatchingProgramSize(c.image, c.crc), size);
+  }
 }
 
 TEST_F(SrecordTest, DumpReadBackAsADebuggerImage) {

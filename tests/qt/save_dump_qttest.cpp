@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,13 @@ TEST_F(SaveDumpWindowTest, AFullDumpReadsBackAsTheBoxsFlashAndMatchesItsCrc) {
 TEST_F(SaveDumpWindowTest, ABlockReadWrongMakesTheCrcVerdictSaySo) {
   test::FlashBox box({"--ocd-corrupt-read", "1230", "--unpaced"});
   const std::vector<Shown> shown = SaveFrom(box);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), (Shown{"Status", "The dump does not match the FLASH CRC: this file must not be trusted"}));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2],
+            (Shown{"Status", "The dump does not match the FLASH CRC: this file must not be trusted"}));
+  // Kept aside, never under the name chosen.
+  EXPECT_EQ(shown.back(), (Shown{"Status", "The dump is kept as " + dump() + ".bad, not as " + dump()}));
+  EXPECT_FALSE(std::filesystem::exists(dump()));
+  EXPECT_EQ(test::ReadWholeFile(dump() + ".bad").size(), test::WholeDump(box.memory).size());
 }
 
 }  // namespace

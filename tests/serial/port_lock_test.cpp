@@ -43,6 +43,24 @@ pid_t DeadPid() {
   return pid;
 }
 
+// A child that has ended but is not reaped yet: a zombie, which kill(pid, 0) still finds.
+class Zombie {
+ public:
+  Zombie() : pid_(fork()) {
+    if (pid_ == 0) _exit(0);
+    // Ended once it can be waited for; WNOWAIT leaves it unreaped.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+  }
+  ~Zombie() { waitpid(pid_, nullptr, 0); }
+  Zombie(const Zombie&) = delete;
+  Zombie& operator=(const Zombie&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
 class SerialPortLockTest : public ::testing::Test {
  protected:
   SerialPortLockTest() { std::filesystem::create_directory(lockDir); }
@@ -80,6 +98,8 @@ TEST_F(SerialPortLockTest, AnOpenPortHoldsItsLockFileUntilItCloses) {
 TEST_F(SerialPortLockTest, TheLockFileOfAnotherProgramDecides) {
   auto sleeper = std::make_unique<test::ChildProcess>(std::vector<std::string>{"/bin/sleep", "30"},
                                                       std::vector<std::string>{}, dir.path());
+  const Zombie zombie;
+  ASSERT_EQ(kill(zombie.pid(), 0), 0) << "an unreaped child is still found by kill";
   struct Case {
     const char* what;
     std::string lock;  // the lock file's text before the open
@@ -90,6 +110,7 @@ TEST_F(SerialPortLockTest, TheLockFileOfAnotherProgramDecides) {
            Case{"a live owner", LockText(sleeper->pid()), false, "sleep (pid " + std::to_string(sleeper->pid()) + ")"},
            Case{"a file that names no pid", "garbage\n", false, ""},
            Case{"a dead owner", LockText(DeadPid()), true, ""},
+           Case{"an owner that has ended but is not reaped", LockText(zombie.pid()), true, ""},
        }) {
     SCOPED_TRACE(c.what);
     WriteFile(LockFile(), c.lock);

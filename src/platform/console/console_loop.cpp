@@ -11,24 +11,37 @@
 namespace platform {
 namespace {
 
-std::atomic<int> signalWakeFd{-1};
-volatile std::sig_atomic_t signalled = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void OnTerminationSignal(int) {
-  signalled = 1;
+std::atomic<int> signalWakeFd{-1};
+std::atomic<int> signalCount{0};
+std::atomic<int> lastSignal{0};
+
+extern "C" void OnTerminationSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGHUP) {
+    // The terminal and whatever carried it are gone: a write to them must fail, not end
+    // the program before it has finished with the box.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+  lastSignal = signal;
+  ++signalCount;
   const int fd = signalWakeFd.load();
   if (fd >= 0) {
     const char byte = 1;
     // A full pipe is already awake.
     [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
   }
+  errno = savedErrno;
 }
 
 void SetHandler(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -39,7 +52,8 @@ ConsoleLoop::ConsoleLoop() {
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
   }
-  signalled = 0;
+  signalCount = 0;
+  lastSignal = 0;
   signalWakeFd = wakeWrite_;
   SetHandler(OnTerminationSignal);
 }
@@ -74,7 +88,15 @@ void ConsoleLoop::RunPosted() {
 }
 
 bool ConsoleLoop::Interrupted() const {
-  return signalled != 0;
+  return signalCount > 0;
+}
+
+int ConsoleLoop::SignalCount() const {
+  return signalCount;
+}
+
+int ConsoleLoop::LastSignal() const {
+  return lastSignal;
 }
 
 ConsoleLoop::Result ConsoleLoop::RunUntil(const std::function<bool()>& done, Clock::time_point deadline,

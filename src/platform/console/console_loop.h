@@ -1,5 +1,6 @@
 // The UI thread of a console program: the main thread runs the tasks that other threads
-// post, until the work is done, a deadline passes, or SIGINT or SIGTERM asks it to end.
+// post, until the work is done, a deadline passes, or SIGINT, SIGTERM or SIGHUP asks it to
+// end.
 #pragma once
 
 #include <chrono>
@@ -16,7 +17,8 @@ class ConsoleLoop final : public UiQueue {
   using Clock = std::chrono::steady_clock;
   enum class Result { Done, TimedOut, Interrupted };
 
-  // Catches SIGINT and SIGTERM for the lifetime of the loop (one loop at a time).
+  // Catches SIGINT, SIGTERM and SIGHUP for the lifetime of the loop (one loop at a time).
+  // After SIGHUP a broken pipe is an error, no longer a signal that ends the program.
   ConsoleLoop();
   ~ConsoleLoop() override;
   ConsoleLoop(const ConsoleLoop&) = delete;
@@ -30,6 +32,9 @@ class ConsoleLoop final : public UiQueue {
   Result RunUntil(const std::function<bool()>& done, Clock::time_point deadline,
                   Clock::duration recheck = std::chrono::milliseconds(200));
   bool Interrupted() const;
+  // The signals caught so far, and the number of the last one (0 before any).
+  int SignalCount() const;
+  int LastSignal() const;
 
  private:
   void RunPosted();

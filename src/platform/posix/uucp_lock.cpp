@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -46,8 +47,24 @@ pid_t ReadOwner(const std::string& path) {
   return end != text && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
+// An ended process its parent has not reaped yet (state Z or X in /proc/PID/stat) holds no
+// descriptors, so it holds no port either, though kill still finds it.
+bool HasEnded(pid_t pid) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  // "PID (NAME) STATE ...": the name may hold blanks and parentheses of its own.
+  const std::string_view stat(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string_view::npos || nameEnd + 2 >= stat.size()) return false;
+  const char state = stat[nameEnd + 2];
+  return state == 'Z' || state == 'X';
+}
+
 bool IsAlive(pid_t pid) {
-  return kill(pid, 0) == 0 || errno == EPERM;
+  return (kill(pid, 0) == 0 || errno == EPERM) && !HasEnded(pid);
 }
 
 enum class Owner { None, Live, Dead };
