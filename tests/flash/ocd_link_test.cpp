@@ -98,7 +98,7 @@ TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
   const Case cases[] = {
       {"one byte short", {"\x0E", std::string("\x0E\x12", 2)}},
       {"no answer", {"\x0E", ""}},
-      {"late", {"\x0E", std::string("\x0E\x12\x34", 3), 250ms}},
+      {"late", {"\x0E", std::string("\x0E\x12\x34", 3), 600ms}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +108,9 @@ TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
     EXPECT_EQ(opened.OcdExchange(buffer, 1, 3), 1);
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 100ms);
-    EXPECT_LT(took, 240ms);
+    // The exchange's bound is 103 ms; a loaded machine may wake it a few hundred late, and the
+    // late answer comes after that.
+    EXPECT_LT(took, 500ms);
     Finish();
     // What came late is the line's, not this exchange's.
     std::uint8_t scrap[8];

@@ -140,11 +140,7 @@ TEST_F(SerialReceiveLoopTest, ALineThatFillsWhileAMessageBoxIsOpenIsTakenWholeAf
   constexpr auto kFillBound = 20s;
   bool filled = false;
   shell.onMessageBox = [&](const test::MessageRecord&) {
-    const auto deadline = std::chrono::steady_clock::now() + kFillBound;
-    while (!(filled = f.m_hPort->QueuedIn() > 4 * static_cast<int>(serial::kBlockSize)) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
+    filled = LineHolds(4 * static_cast<int>(serial::kBlockSize) + 1, kFillBound);
   };
   // Once the box is closed the rest takes a fraction of a second; the bound leaves room for a
   // loaded machine.
