@@ -86,8 +86,14 @@ TEST_F(SerialBoxCommandTest, BytesQueuedBeforeTheWriteAreNotTakenForTheReply) {
   StartOn();
   ConnectAndTakeG();
   const std::string sentence = "$SDDBT,12,f,3.6,M,2.0,F*00\r\n";
-  ASSERT_TRUE(box->Send(sentence));
-  ASSERT_TRUE(LineHolds(static_cast<int>(sentence.size()))) << "set-up: the sentence never reached the line";
+  {
+    // Held off until the sentence is on the line, so that it surely came before the write;
+    // then the reader may take it or leave it.
+    const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+    ASSERT_TRUE(box->Send(sentence));
+    ASSERT_TRUE(LineHolds(static_cast<int>(sentence.size()))) << "set-up: the sentence never reached the line";
+  }
+  std::this_thread::sleep_for(50ms);  // the reader's chance to take it
   EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
 }
 
