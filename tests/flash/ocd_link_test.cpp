@@ -84,7 +84,8 @@ TEST_F(OpenedLinkTest, AnExchangeEndsAsSoonAsItsBytesAreThere) {
     EXPECT_EQ(buffer[1], 0x12);
     EXPECT_EQ(buffer[2], 0x34);
   }
-  // Each waiting out its 103 ms would take over two seconds.
+  // Each waiting out its 103 ms would take over two seconds; half that leaves a loaded
+  // machine 50 ms for each round trip.
   EXPECT_LT(Clock::now() - start, kExchanges * 100ms / 2);
   Finish();
   EXPECT_EQ(heard, std::vector<std::string>(kExchanges, "\x0E"));
@@ -160,8 +161,7 @@ TEST_F(OcdLinkTest, EachCommandSetsUpTheLineInItsOwnOrder) {
 // Bytes left on the line from before would be taken for the first answer.
 TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
   ASSERT_TRUE(peer.Send(std::string(100, '$')));
-  std::this_thread::sleep_for(50ms);
-  ASSERT_GT(port->QueuedIn(), 0);
+  ASSERT_TRUE(test::WaitUntilQueued(*port, 100)) << "set-up: the bytes never reached the line";
   flash::OcdLink opening(port.get(), 9600, prompts);
   prompts.answers = {true};
   int queuedAtQuestion = -1;
@@ -169,7 +169,7 @@ TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueue) {
     queuedAtQuestion = port->QueuedIn();
     // The box's last sentence, still coming while the question is up.
     peer.Send("$SDDBT,");
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(test::WaitUntilQueued(*port, 7)) << "set-up: the sentence never reached the line";
   };
   EXPECT_EQ(opening.OcdOpenLink("Save Flash Data?", flash::LinkSetupOrder::TimeoutsFirst), flash::LinkAnswer::Yes);
   EXPECT_EQ(queuedAtQuestion, 0);

@@ -100,13 +100,7 @@ TEST_F(BoxsimOcdTest, EachCommandEchoesEveryByteBeforeItsReply) {
     sent += e.written;
   }
   EXPECT_EQ(wire->ReadFor(100ms), "");
-  // The box writes its log as it reads; a loaded machine may hold it back for a while.
-  const auto logged = [&] { return test::ReadFile(dir.File("received.bin")); };
-  for (const auto until = std::chrono::steady_clock::now() + 5s;
-       logged().size() < sent.size() && std::chrono::steady_clock::now() < until;) {
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(logged(), sent);
+  EXPECT_EQ(test::ReadLog(dir.File("received.bin"), sent.size()), sent);
 }
 
 TEST_F(BoxsimOcdTest, ProgrammingNeedsTheUnlockAndOnlyClearsBits) {

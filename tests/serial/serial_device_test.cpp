@@ -143,6 +143,8 @@ TEST_F(SerialDeviceTest, WaitForInputCollectsBytesThatArriveInPieces) {
 // More bytes than a terminal can be told to count: the last of them, after a long silence,
 // still ends the wait as it arrives, and they are read in their order.
 TEST_F(SerialDeviceTest, WaitForInputSeesTheLastOfManyBytesAsItArrives) {
+  // Far above a wake-up's delay on a loaded machine, far below a wait that sleeps in pauses
+  // of its own or waits for a count the terminal cannot hold.
   constexpr auto kBound = 30ms;
   auto device = OpenConfigured(4800);
   ASSERT_NE(device, nullptr);
@@ -180,6 +182,7 @@ TEST_F(SerialDeviceTest, WaitForInputEndsAtItsDeadline) {
     EXPECT_EQ(device->WaitForInput(280, start + 150ms), SerialDevice::WaitResult::TimedOut);
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, 150ms);
+    // A loaded machine wakes it late, but not by seconds.
     EXPECT_LT(waited, 2s);
   }
 }
@@ -248,6 +251,8 @@ TEST_F(SerialDeviceTest, AWriteThatTheFarEndNeverTakesEndsAtItsBound) {
   EXPECT_EQ(device->Write(reinterpret_cast<const std::uint8_t*>(flood.data()), flood.size()), 0);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 200ms);
+  // Late on a loaded machine, but not by seconds: a write that waits for the far end forever
+  // would never end.
   EXPECT_LT(took, 3s);
 }
 

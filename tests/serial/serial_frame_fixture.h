@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "resources.h"
@@ -17,6 +16,7 @@
 #include "support/frame_fixture.h"
 #include "support/nmea.h"
 #include "support/pty_peer.h"
+#include "support/test_serial_ports.h"
 
 namespace test {
 
@@ -102,16 +102,10 @@ class SerialFrameTest : public FrameTest {
   bool RunUntilBlocks(std::size_t count, std::chrono::milliseconds timeout = 5s) {
     return shell.RunUntil([&] { return blockStatuses.size() >= count; }, timeout);
   }
-  // Waits until the port holds at least `count` bytes unread. The far end's bytes reach the
-  // terminal side through a kernel worker, which a loaded machine can leave waiting for a
-  // while: set-up waits on this rather than sleeping. It does not run the UI thread.
+  // Waits until the port holds at least `count` bytes unread (WaitUntilQueued); it does not
+  // run the UI thread.
   bool LineHolds(int count, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (frame->m_hPort->QueuedIn() < count) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return WaitUntilQueued(*frame->m_hPort, count, timeout);
   }
   bool ReaderRunning() const { return frame->m_hReadThread && frame->m_hReadThread->Running(); }
   // Runs the UI thread until the reader has ended; false when it still runs after `timeout`.

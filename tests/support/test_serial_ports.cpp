@@ -1,5 +1,7 @@
 #include "support/test_serial_ports.h"
 
+#include <thread>
+
 namespace test {
 namespace {
 
@@ -48,6 +50,15 @@ std::unique_ptr<platform::SerialDevice> TestSerialPorts::Open(const std::string&
 
 std::string TestSerialPorts::HoldersOf(const std::string& devicePath) {
   return platform::PosixSerialPorts(lockDir).HoldersOf(devicePath);
+}
+
+bool WaitUntilQueued(platform::SerialDevice& device, int count, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (device.QueuedIn() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace test
