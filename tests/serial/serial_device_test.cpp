@@ -119,8 +119,9 @@ TEST_F(SerialDeviceTest, ReadReturnsWhatIsBufferedWithoutWaiting) {
 
 TEST_F(SerialDeviceTest, StaleBytesAreDroppedAtOpen) {
   ASSERT_NE(OpenConfigured(), nullptr);  // opened and closed again
+  // The write returns once the bytes are in the terminal's buffers, before any later open:
+  // no wait is needed for them to be stale.
   ASSERT_TRUE(peer.Send("stale bytes from before"));
-  std::this_thread::sleep_for(20ms);
   auto device = OpenConfigured();
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->QueuedIn(), 0);
