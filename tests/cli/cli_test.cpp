@@ -150,12 +150,17 @@ TEST_F(CliTest, ASettingsFileThatIsNoFileOrHugeIsPassedOver) {
 }
 
 TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
+  // The program joins the box's stream wherever it is, and a sentence that a block's end cuts
+  // counts in neither block. The box's cycle of sentences is some 800 bytes, not a whole
+  // number of blocks: sixteen blocks hold each sentence five times, each at another place in
+  // its block, so whole at least once whatever the moment.
+  constexpr int kBlocks = 16;
   auto box = StartBox();
-  const CliResult result = RunCli({"monitor", "--port", box->devicePath(), "--blocks", "3"});
+  const CliResult result = RunCli({"monitor", "--port", box->devicePath(), "--blocks", std::to_string(kBlocks)});
   ASSERT_EQ(result.status, 0) << result.err;
   // A header, the frame and nine rows, a blank line between screens.
-  ASSERT_EQ(result.out.size(), 3u * 12 + 2);
-  for (int k = 0; k < 3; ++k) {
+  ASSERT_EQ(result.out.size(), kBlocks * 13u - 1);
+  for (int k = 0; k < kBlocks; ++k) {
     const std::size_t top = static_cast<std::size_t>(k) * 13;
     EXPECT_TRUE(
         std::regex_match(result.out[top], std::regex("block " + std::to_string(k + 1) + ", page IIXDR0_8, status .+")))
@@ -168,8 +173,10 @@ TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
   }
   // The simulated box's transducers fill rows of the first page.
   std::string lastScreen;
-  // After the first two screens of 13 lines.
-  for (std::size_t line = 2 * std::size_t{13}; line < result.out.size(); ++line) lastScreen += result.out[line] + "\n";
+  // After the screens before it, of 13 lines each.
+  for (std::size_t line = (kBlocks - 1) * std::size_t{13}; line < result.out.size(); ++line) {
+    lastScreen += result.out[line] + "\n";
+  }
   EXPECT_TRUE(Contains(lastScreen, "|AIRTMP")) << lastScreen;
 }
 

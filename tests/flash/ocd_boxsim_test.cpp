@@ -152,6 +152,7 @@ TEST_F(OcdBoxsimTest, AnEraseThatNeverEndsIsGivenUp) {
     flash::OcdLink link(port.get(), 9600, prompts);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.OcdPrepareFlash());
+    // The erase's bound is 3 s; the rest leaves a loaded machine room for the exchanges.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(prompts.entries.back(), "fail: Error waiting for FLASH Erase - check FLASH cable");
   }

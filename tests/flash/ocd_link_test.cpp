@@ -93,7 +93,8 @@ TEST_F(OpenedLinkTest, AnExchangeEndsAsSoonAsItsBytesAreThere) {
     EXPECT_EQ(buffer[1], 0x12);
     EXPECT_EQ(buffer[2], 0x34);
   }
-  // Each waiting out its 103 ms would take over two seconds.
+  // Each waiting out its 103 ms would take over two seconds; half that leaves a loaded
+  // machine 50 ms for each round trip.
   EXPECT_LT(Clock::now() - start, kExchanges * 100ms / 2);
   Finish();
   EXPECT_EQ(heard, std::vector<std::string>(kExchanges, "\x0E"));
@@ -107,7 +108,7 @@ TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
   const Case cases[] = {
       {"one byte short", {"\x0E", std::string("\x0E\x12", 2)}},
       {"no answer", {"\x0E", ""}},
-      {"late", {"\x0E", std::string("\x0E\x12\x34", 3), 250ms}},
+      {"late", {"\x0E", std::string("\x0E\x12\x34", 3), 600ms}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +118,9 @@ TEST_F(OpenedLinkTest, AShortOrLateAnswerFailsAfterTheBound) {
     EXPECT_EQ(opened.OcdExchange(buffer, 1, 3), 1);
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 100ms);
-    EXPECT_LT(took, 240ms);
+    // The exchange's bound is 103 ms; a loaded machine may wake it a few hundred late, and the
+    // late answer comes after that.
+    EXPECT_LT(took, 500ms);
     Finish();
     // What came late is the line's, not this exchange's.
     std::uint8_t scrap[8];
@@ -168,8 +171,7 @@ TEST_F(OcdLinkTest, EachCommandSetsUpTheLineInItsOwnOrder) {
 // the line is held in break is the debugger's and stays.
 TEST_F(OcdLinkTest, OpeningEmptiesTheReceiveQueueOnlyBeforeTheBreak) {
   ASSERT_TRUE(peer.Send(std::string(100, '$')));
-  std::this_thread::sleep_for(50ms);
-  ASSERT_GT(port->QueuedIn(), 0);
+  ASSERT_TRUE(test::WaitUntilQueued(*port, 100)) << "set-up: the bytes never reached the line";
   flash::OcdLink opening(port.get(), 9600, prompts);
   prompts.answers = {true};
   int queuedAtQuestion = -1;

@@ -85,8 +85,15 @@ TEST_F(SerialBoxCommandTest, TheReplyOfAnAcknowledgedWriteDecides) {
 TEST_F(SerialBoxCommandTest, BytesQueuedBeforeTheWriteAreNotTakenForTheReply) {
   StartOn();
   ConnectAndTakeG();
-  ASSERT_TRUE(box->Send("$SDDBT,12,f,3.6,M,2.0,F*00\r\n"));
-  std::this_thread::sleep_for(50ms);
+  const std::string sentence = "$SDDBT,12,f,3.6,M,2.0,F*00\r\n";
+  {
+    // Held off until the sentence is on the line, so that it surely came before the write;
+    // then the reader may take it or leave it.
+    const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+    ASSERT_TRUE(box->Send(sentence));
+    ASSERT_TRUE(LineHolds(static_cast<int>(sentence.size()))) << "set-up: the sentence never reached the line";
+  }
+  std::this_thread::sleep_for(50ms);  // the reader's chance to take it
   EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0);
 }
 
@@ -98,7 +105,7 @@ TEST_F(SerialBoxCommandTest, EveryByteQueuedBeforeTheWriteIsEmptiedAway) {
   for (const std::string& stray : {std::string("\n"), std::string("*\r\n$SDD"), std::string(13, 'x')}) {
     const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
     ASSERT_TRUE(box->Send(stray));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(LineHolds(static_cast<int>(stray.size()))) << "set-up: the stray bytes never reached the line";
     ASSERT_EQ(frame->m_hPort->QueuedIn(), static_cast<int>(stray.size()));
     EXPECT_EQ(SendAnswered("*0000\n\r", "##ok.."), 0) << stray.size() << " bytes";
   }
@@ -154,7 +161,7 @@ TEST_F(SerialBoxCommandTest, AnUnacknowledgedWriteReadsNothing) {
   // The reader, which takes whatever comes, is kept off the line to show what is left.
   const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
   ASSERT_TRUE(box->Send("##0000"));
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(LineHolds(6)) << "set-up: the reply never reached the line";
   const std::uint8_t data[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'N'};
   EXPECT_EQ(frame->SendBoxCommand(data, 8, false), 0);
   EXPECT_EQ(frame->m_hPort->QueuedIn(), 6);

@@ -101,8 +101,7 @@ TEST_F(BoxsimOcdTest, EachCommandEchoesEveryByteBeforeItsReply) {
     sent += e.written;
   }
   EXPECT_EQ(wire->ReadFor(100ms), "");
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(test::ReadFile(dir.File("received.bin")), sent);
+  EXPECT_EQ(test::ReadLog(dir.File("received.bin"), sent.size()), sent);
 }
 
 TEST_F(BoxsimOcdTest, ProgrammingNeedsTheUnlockAndOnlyClearsBits) {
@@ -137,12 +136,13 @@ TEST_F(BoxsimOcdTest, ProgrammingNeedsTheUnlockAndOnlyClearsBits) {
 }
 
 TEST_F(BoxsimOcdTest, AMassEraseReadsBusyThenLeavesAllBytesErasedAndTheFlashLocked) {
-  Start({"--unpaced", "--erase-ms", "300"});
+  // Long enough that a loaded machine cannot put the first status read off past the erase.
+  Start({"--unpaced", "--erase-ms", "1500"});
   EnterDebug();
   Unlock();
   ASSERT_EQ(wire->Exchange(kMassErase, 5), kMassErase);
   EXPECT_NE(wire->Exchange(kReadStatus, 5).back(), '\x00');
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(1600ms);
   EXPECT_EQ(wire->Exchange(kReadStatus, 5).back(), '\x00');
   EXPECT_EQ(Block(0xFFF0), std::string(16, '\xFF'));
   EXPECT_EQ(wire->Exchange(Bytes({0x0E}), 3), Bytes({0x0E, 0xFF, 0xFF}));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "boxsim_wire.h"
 #include "platform/posix/posix_serial.h"
 #include "serial_frame_fixture.h"
 #include "support/boxsim_process.h"
@@ -18,8 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::SerialDevice;
-
-const std::string kBoxsim = std::string(KELVANE_BIN_DIR) + "/kelvane-boxsim";
 
 std::unique_ptr<SerialDevice> OpenLine(const std::string& path, int baudRate) {
   static platform::PosixSerialPorts ports;
@@ -93,7 +92,7 @@ class SerialBoxsimTest : public ::testing::Test {
 };
 
 TEST_F(SerialBoxsimTest, StreamsTheSevenSentencesAndItsStatusWithValidChecksums) {
-  test::BoxsimProcess box(kBoxsim, {"--link", dir.File("box")}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--link", dir.File("box")}, dir.path());
   ASSERT_TRUE(box.started());
   EXPECT_EQ(std::filesystem::read_symlink(dir.File("box")), box.devicePath());
   auto line = OpenLine(dir.File("box"), 19200);
@@ -121,7 +120,7 @@ TEST_F(SerialBoxsimTest, StreamsTheSevenSentencesAndItsStatusWithValidChecksums)
 }
 
 TEST_F(SerialBoxsimTest, SendsNoFasterThanTheRateTheProgramSetOnTheLine) {
-  test::BoxsimProcess box(kBoxsim, {}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {}, dir.path());
   ASSERT_TRUE(box.started());
   for (const int rate : {2400, 19200}) {
     auto line = OpenLine(box.devicePath(), rate);
@@ -136,7 +135,7 @@ TEST_F(SerialBoxsimTest, SendsNoFasterThanTheRateTheProgramSetOnTheLine) {
 }
 
 TEST_F(SerialBoxsimTest, CommandsChangeItsStatusAndEveryByteReceivedIsLogged) {
-  test::BoxsimProcess box(kBoxsim, {"--log", dir.File("received.bin")}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--log", dir.File("received.bin")}, dir.path());
   ASSERT_TRUE(box.started());
   auto line = OpenLine(box.devicePath(), 19200);
   ASSERT_NE(line, nullptr);
@@ -153,26 +152,22 @@ TEST_F(SerialBoxsimTest, CommandsChangeItsStatusAndEveryByteReceivedIsLogged) {
     EXPECT_EQ(StatusTexts(ReadFor(*line, 300ms)).back(), status) << command;
   }
   send(std::string("junk\0\xff$PQRV", 11));
-  ReadFor(*line, 100ms);
-  std::ifstream log(dir.File("received.bin"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), sent);
+  EXPECT_EQ(test::ReadLog(dir.File("received.bin"), sent.size()), sent);
 }
 
 TEST_F(SerialBoxsimTest, ASilentBoxSendsNothingButStillListens) {
-  test::BoxsimProcess box(kBoxsim, {"--silent", "--log", dir.File("received.bin")}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--silent", "--log", dir.File("received.bin")}, dir.path());
   ASSERT_TRUE(box.started());
   auto line = OpenLine(box.devicePath(), 19200);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(ReadFor(*line, 500ms), "");
   const std::uint8_t command[] = {'$', 'P', 'Q', 'R', 'V', 'C', ',', 'N'};
   ASSERT_EQ(line->Write(command, sizeof command), 0);
-  std::this_thread::sleep_for(200ms);
-  std::ifstream log(dir.File("received.bin"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "$PQRVC,N");
+  EXPECT_EQ(test::ReadLog(dir.File("received.bin"), sizeof command), "$PQRVC,N");
 }
 
 TEST_F(SerialBoxsimTest, HangsUpWhenToldAndEnds) {
-  test::BoxsimProcess box(kBoxsim, {"--hangup-after", "0.5", "--link", dir.File("box")}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--hangup-after", "0.5", "--link", dir.File("box")}, dir.path());
   ASSERT_TRUE(box.started());
   auto line = OpenLine(dir.File("box"), 19200);
   ASSERT_NE(line, nullptr);
@@ -188,7 +183,7 @@ TEST_F(SerialBoxsimTest, HangsUpWhenToldAndEnds) {
 }
 
 TEST_F(SerialBoxsimTest, BurstsOnTheFirstCommandAndThenGoesOnAtTheLinesPace) {
-  test::BoxsimProcess box(kBoxsim, {"--burst", "30000"}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--burst", "30000"}, dir.path());
   ASSERT_TRUE(box.started());
   auto line = OpenLine(box.devicePath(), 2400);
   ASSERT_NE(line, nullptr);
@@ -205,7 +200,7 @@ TEST_F(SerialBoxsimTest, BurstsOnTheFirstCommandAndThenGoesOnAtTheLinesPace) {
 }
 
 TEST_F(SerialBoxsimTest, ASecondOpenerHoldsTheLineAndReadsFromIt) {
-  test::BoxsimProcess box(kBoxsim, {"--second-opener"}, dir.path());
+  test::BoxsimProcess box(test::kBoxsimProgram, {"--second-opener"}, dir.path());
   ASSERT_TRUE(box.started());
   EXPECT_EQ(OpenLine(box.devicePath(), 19200), nullptr);
   EXPECT_EQ(platform::PosixSerialPorts().HoldersOf(box.devicePath()),
@@ -217,7 +212,7 @@ TEST_F(SerialBoxsimTest, ASecondOpenerHoldsTheLineAndReadsFromIt) {
 TEST_F(SerialBoxsimTest, EndsCleanlyOnTerminationSignals) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    test::BoxsimProcess box(kBoxsim, {"--link", dir.File("box")}, dir.path());
+    test::BoxsimProcess box(test::kBoxsimProgram, {"--link", dir.File("box")}, dir.path());
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.process().Signal(signal));
     EXPECT_TRUE(Ended(box.process(), 5s));
@@ -239,7 +234,7 @@ TEST_F(SerialBoxsimTest, RefusesOptionsItDoesNotKnow) {
 
                                                   {"--burst", "0"},
                                                   {"--burst"}}) {
-    test::BoxsimProcess box(kBoxsim, options, dir.path());
+    test::BoxsimProcess box(test::kBoxsimProgram, options, dir.path());
     EXPECT_FALSE(box.started());
     const std::optional<int> status = box.process().Wait(5s);
     ASSERT_TRUE(status.has_value());
@@ -252,13 +247,9 @@ class SerialBoxsimConnectionTest : public test::SerialFrameTest {
   // The simulated box on COM8:.
   std::unique_ptr<test::BoxsimProcess> StartBox(std::vector<std::string> options) {
     options.insert(options.end(), {"--log", dir.File("received.bin")});
-    auto sim = std::make_unique<test::BoxsimProcess>(kBoxsim, options, dir.path());
+    auto sim = std::make_unique<test::BoxsimProcess>(test::kBoxsimProgram, options, dir.path());
     if (sim->started()) PlugIn(sim->devicePath());
     return sim;
-  }
-  std::string Received() {
-    std::ifstream log(dir.File("received.bin"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(log), {});
   }
 };
 
@@ -279,7 +270,8 @@ TEST_F(SerialBoxsimConnectionTest, TheProgramShowsTheBoxAndCommandsIt) {
   ASSERT_TRUE(shell.RunUntil([&] { return blockStatuses.back() == "PAGE 2 "; }, 5s));
   shell.SendCommand(res::kCmdBoxSetDisplay);
   ASSERT_TRUE(shell.RunUntil([&] { return blockStatuses.back() == "SET 2 "; }, 5s));
-  EXPECT_EQ(Received(), "$PQRVC,G$PQRVC,N$PQRVC,S");
+  const std::string commands = "$PQRVC,G$PQRVC,N$PQRVC,S";
+  EXPECT_EQ(test::ReadLog(dir.File("received.bin"), commands.size()), commands);
 
   Connect();
   Connect();

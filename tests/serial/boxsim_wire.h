@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/posix/posix_serial.h"
 #include "support/boxsim_process.h"
@@ -99,6 +100,19 @@ inline std::string Bytes(std::initializer_list<int> values) {
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// kelvane-boxsim's log of what it received once it holds `size` bytes, or what it holds after
+// `timeout`. The box writes it as it reads; a loaded machine may hold the box back a while.
+inline std::string ReadLog(const std::filesystem::path& path, std::size_t size,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  std::string text = ReadFile(path);
+  while (text.size() < size && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    text = ReadFile(path);
+  }
+  return text;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& contents) {

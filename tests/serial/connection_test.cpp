@@ -267,7 +267,8 @@ TEST_F(SerialConnectionTest, ClosingTheWindowWhileConnectedStopsTheReaderAndDrop
   ConnectAndTakeG();
   // Two blocks: the reader hands over the first and waits; the UI thread never takes it.
   ASSERT_TRUE(box->Send(Block("first") + Block("second")));
-  std::this_thread::sleep_for(100ms);
+  // A loaded machine may be slow to bring the reader its block.
+  ASSERT_TRUE(shell.WaitUntilPosted(10s)) << "set-up: the reader handed no block over";
   Close();
   // The block posted before the close finds no window and does nothing.
   shell.RunPosted();

@@ -1,6 +1,7 @@
 // A port that another program holds is refused: by its UUCP lock file, or by its open
 // descriptor when it takes no lock (gpsd).
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,30 @@ TEST_F(SerialPortLockTest, AnOpenPortHoldsItsLockFileUntilItCloses) {
       << "nothing else is left in the folder";
   port.reset();
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+// Once the port is closed its name may be handed to the next pseudo-terminal at once: a lock
+// still there then would refuse that terminal's first opener.
+TEST_F(SerialPortLockTest, TheLockFileGoesBeforeThePortIsClosed) {
+  auto port = ports.Open(peer.devicePath());
+  ASSERT_NE(port, nullptr);
+  const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(events, 0);
+  const int lockWatch = inotify_add_watch(events, lockDir.c_str(), IN_DELETE);
+  const int portWatch = inotify_add_watch(events, peer.devicePath().c_str(), IN_CLOSE_WRITE);
+  ASSERT_GE(lockWatch, 0);
+  ASSERT_GE(portWatch, 0);
+  port.reset();
+  alignas(inotify_event) char buffer[4096];
+  const ssize_t length = read(events, buffer, sizeof buffer);
+  close(events);
+  std::vector<std::string> seen;
+  for (ssize_t at = 0; at < length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+    seen.push_back(event->wd == lockWatch ? "lock removed" : "port closed");
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"lock removed", "port closed"}));
 }
 
 TEST_F(SerialPortLockTest, TheLockFileOfAnotherProgramDecides) {

@@ -134,14 +134,20 @@ TEST_F(SerialReceiveLoopTest, ALineThatFillsWhileAMessageBoxIsOpenIsTakenWholeAf
   ASSERT_TRUE(f.m_bRecording);
   constexpr int kBlocks = 300;  // three minutes of the line at 4800 baud
   std::thread feeder([this] { box->Send(test::NumberedBlocks(0, kBlocks), 10s); });
+  // The box stays open until the line's buffers hold more than the reader's share and the
+  // sender waits. A loaded machine can leave the feeder or the kernel's line worker
+  // unscheduled for seconds, so this set-up wait is wide; it is no bound of the program's.
+  constexpr auto kFillBound = 20s;
+  bool filled = false;
   shell.onMessageBox = [&](const test::MessageRecord&) {
-    // Long enough for the line's buffers to fill and the sender to wait.
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(f.m_hPort->QueuedIn(), 4 * static_cast<int>(serial::kBlockSize)) << "the line has not filled";
+    filled = LineHolds(4 * static_cast<int>(serial::kBlockSize) + 1, kFillBound);
   };
-  // The box is closed after 1.5 s; the rest takes a fraction of a second.
-  const bool all = RunUntilBlocks(kBlocks, 6s);
+  // Once the box is closed the rest takes a fraction of a second; the bound leaves room for a
+  // loaded machine.
+  const bool all = RunUntilBlocks(kBlocks, kFillBound + 10s);
   feeder.join();
+  ASSERT_TRUE(filled) << "set-up failed, not the program: the line had not filled within "
+                      << std::chrono::seconds(kFillBound).count() << " s";
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Error Writing to file"});
   ASSERT_TRUE(all) << blockStatuses.size() << " of " << kBlocks << " blocks";
   EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, kBlocks));

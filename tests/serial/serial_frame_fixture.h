@@ -16,6 +16,7 @@
 #include "support/frame_fixture.h"
 #include "support/nmea.h"
 #include "support/pty_peer.h"
+#include "support/test_serial_ports.h"
 
 namespace test {
 
@@ -100,6 +101,11 @@ class SerialFrameTest : public FrameTest {
   // Runs the UI thread until `count` blocks in all have been painted.
   bool RunUntilBlocks(std::size_t count, std::chrono::milliseconds timeout = 5s) {
     return shell.RunUntil([&] { return blockStatuses.size() >= count; }, timeout);
+  }
+  // Waits until the port holds at least `count` bytes unread (WaitUntilQueued); it does not
+  // run the UI thread.
+  bool LineHolds(int count, std::chrono::milliseconds timeout = 10s) {
+    return WaitUntilQueued(*frame->m_hPort, count, timeout);
   }
   bool ReaderRunning() const { return frame->m_hReadThread && frame->m_hReadThread->Running(); }
   // Runs the UI thread until the reader has ended; false when it still runs after `timeout`.

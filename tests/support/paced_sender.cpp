@@ -14,6 +14,13 @@ PacedSender::~PacedSender() {
 }
 
 void PacedSender::Run(PtyPeer& peer, const std::vector<Piece>& pieces) {
+  Send(peer, pieces);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  noted_.notify_all();
+}
+
+void PacedSender::Send(PtyPeer& peer, const std::vector<Piece>& pieces) {
   // Wake-ups to the microsecond, as kelvane-boxsim's.
   prctl(PR_SET_TIMERSLACK, 1UL);
   std::size_t total = 0;
@@ -32,12 +39,15 @@ void PacedSender::Run(PtyPeer& peer, const std::vector<Piece>& pieces) {
       pacer.Sent(static_cast<std::int64_t>(count));
       const std::lock_guard<std::mutex> lock(mutex_);
       writes_.push_back({total, Clock::now()});
+      noted_.notify_all();
     }
   }
 }
 
 std::optional<PacedSender::Clock::time_point> PacedSender::SentBy(std::size_t bytes) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The wait ends with the stream: its writes are finite, and each gives up after a stall.
+  noted_.wait(lock, [&] { return ended_ || (!writes_.empty() && writes_.back().bytesSoFar >= bytes); });
   const auto write = std::lower_bound(writes_.begin(), writes_.end(), bytes,
                                       [](const Write& w, std::size_t b) { return w.bytesSoFar < b; });
   if (write == writes_.end()) return std::nullopt;

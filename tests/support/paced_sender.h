@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -32,7 +33,9 @@ class PacedSender {
   PacedSender(const PacedSender&) = delete;
   PacedSender& operator=(const PacedSender&) = delete;
 
-  // When the write that took the stream to `bytes` bytes in all had left; nothing before then.
+  // When the write that took the stream to `bytes` bytes in all had left; nothing when the
+  // stream ended before then. Bytes the far end has already read may not be noted yet (the
+  // note follows the write), so this waits for the note or for the stream's end.
   std::optional<Clock::time_point> SentBy(std::size_t bytes);
 
  private:
@@ -41,9 +44,12 @@ class PacedSender {
     Clock::time_point left;
   };
   void Run(PtyPeer& peer, const std::vector<Piece>& pieces);
+  void Send(PtyPeer& peer, const std::vector<Piece>& pieces);
 
   std::mutex mutex_;
+  std::condition_variable noted_;
   std::vector<Write> writes_;
+  bool ended_ = false;
   std::thread thread_;
 };
 

@@ -72,6 +72,11 @@ bool ScriptedShell::RunUntil(const std::function<bool()>& done, std::chrono::mil
   }
 }
 
+bool ScriptedShell::WaitUntilPosted(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(postedMutex_);
+  return postedChanged_.wait_for(lock, timeout, [this] { return !posted_.empty(); });
+}
+
 bool ScriptedShell::CreateFrameWindow(const std::string& newTitle, platform::WindowHandlers handlers) {
   handlers_ = std::move(handlers);
   windowCreated = true;

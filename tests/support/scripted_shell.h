@@ -97,6 +97,8 @@ class ScriptedShell : public platform::Shell {
   void RunPosted();
   // Runs posted tasks until `done` holds or `timeout` passes; returns `done()`.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Waits, running nothing, until a task is posted; false when none came within `timeout`.
+  bool WaitUntilPosted(std::chrono::milliseconds timeout);
 
   // --- platform::Shell ---------------------------------------------------------------
   bool CreateFrameWindow(const std::string& title, platform::WindowHandlers handlers) override;

@@ -1,5 +1,7 @@
 #include "support/test_serial_ports.h"
 
+#include <thread>
+
 #include "platform/posix/serial_devices.h"
 
 namespace test {
@@ -58,6 +60,17 @@ std::string TestSerialPorts::RefusalReason(const std::string& devicePath) {
 
 std::vector<platform::SerialDeviceName> TestSerialPorts::ListDevices() {
   return platform::ListSerialDevices(deviceRoot);
+}
+
+// A count of queued bytes, not a wait on the device: a reader of the same device may end
+// its waits on purpose.
+bool WaitUntilQueued(platform::SerialDevice& device, int count, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (device.QueuedIn() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 // opened device: pull the cable between two steps of an open, say.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,5 +26,11 @@ class TestSerialPorts final : public platform::SerialPorts {
   std::string RefusalReason(const std::string& devicePath) override;
   std::vector<platform::SerialDeviceName> ListDevices() override;
 };
+
+// Waits until `device` holds at least `count` bytes unread; false after `timeout`. The far
+// end's bytes reach the terminal side through a kernel worker, which a loaded machine can
+// leave waiting a while: set-up waits on this rather than sleeping.
+bool WaitUntilQueued(platform::SerialDevice& device, int count,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace test

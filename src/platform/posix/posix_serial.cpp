@@ -127,6 +127,9 @@ PosixSerialDevice::PosixSerialDevice(int fd, int wakeRead, int wakeWrite, UucpLo
     : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), lock_(std::move(lock)) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
+  // The lock goes first: the moment the last descriptor of a pseudo-terminal closes, its name
+  // may be handed to a new one, whose opener would find our lock still there.
+  lock_.reset();
   // The exclusive flag belongs to the terminal, not to this descriptor: a terminal that
   // another process keeps open would refuse the next open.
   ioctl(fd_, TIOCNXCL);

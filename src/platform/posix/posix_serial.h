@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/posix/uucp_lock.h"
@@ -55,7 +56,7 @@ class PosixSerialDevice final : public SerialDevice {
   const int fd_;
   const int wakeRead_;
   const int wakeWrite_;
-  const UucpLock lock_;
+  std::optional<UucpLock> lock_;  // until the destructor
   std::atomic<int> baudRate_{9600};
   std::mutex timeoutsMutex_;
   SerialTimeouts timeouts_;
