@@ -9,7 +9,7 @@
 #include "flash/image_messages.h"
 #include "flash/table_conversion.h"
 #include "platform/failure_reason.h"
-#include "platform/posix/whole_file.h"
+#include "platform/whole_file.h"
 
 namespace flash {
 namespace {

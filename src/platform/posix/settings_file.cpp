@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/posix/whole_file.h"
+#include "platform/whole_file.h"
 #include "platform/stored_settings.h"
 
 namespace platform {
