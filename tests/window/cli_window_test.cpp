@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli_run.h"
+#include "cli/cli_run.h"
 #include "platform/posix/posix_serial.h"
-#include "serial/serial_frame_fixture.h"
+#include "serial_frame_fixture.h"
 #include "support/boxsim_process.h"
 #include "support/grid_text.h"
 

@@ -2,7 +2,7 @@
 #include <QAction>
 #include <filesystem>
 
-#include "qt/qt_frame.h"
+#include "qt_frame.h"
 #include "serial/reader_thread.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
