@@ -60,7 +60,7 @@ class CliWindowTest : public test::SerialFrameTest {
       EXPECT_TRUE(RunUntilBlocks(k + 1)) << "block " << k;
       std::vector<std::string> rows;
       for (int row = 0; row < CMainFrame::kGridRows; ++row) {
-        std::string text = test::RowText(f, row);
+        std::string text = test::RowText(f.m_nGrid, row);
         std::replace(text.begin(), text.end(), '_', ' ');
         rows.push_back(text);
       }
