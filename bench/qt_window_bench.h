@@ -25,8 +25,8 @@
 #include "../tools/boxsim/rhythm.h"
 #include "app/kelvane_app.h"
 #include "bench_seconds.h"
-#include "platform/qt/desktop_platform.h"
 #include "platform/qt/screen_widget.h"
+#include "programs/kelvane/desktop_platform.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -1,3 +1,5 @@
+#include "decode/decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "decode/page_keys.h"
-#include "support/frame_fixture.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
 
@@ -31,33 +32,39 @@ std::string WithCarriageReturn(const std::string& body) {
   return NmeaSentence(body).substr(0, body.size() + 5);
 }
 
-class DecoderTest : public test::FrameTest {
+// The decoder's output and page keys, as the window holds them at start-up.
+class DecoderTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(); }
+  DecoderTest() { Reset(); }
 
   // The grid, capture entries and keys as at start-up.
   void Reset() {
-    frame->BlankGrid();
-    frame->m_strCaptureValue = {};
-    frame->m_strPageKey = DefaultPageKeys();
+    decode::FillGrid(grid, decode::kDashCell);
+    capture = {};
+    pageKeys = DefaultPageKeys();
   }
   void Decode(int page, const std::string& block) {
-    frame->m_nPage = page;
-    frame->DecodeBlock(block);
+    decode::DecodeBlock(block, page, pageKeys, {grid, label, value, capture});
   }
   // Rows not named must be as BlankGrid left them.
   void ExpectRows(const std::map<int, std::string>& rows) {
-    for (int r = 0; r < CMainFrame::kGridRows; ++r) {
+    for (int r = 0; r < decode::kGridRows; ++r) {
       const auto it = rows.find(r);
-      EXPECT_EQ(RowText(*frame, r), it == rows.end() ? kDashes : it->second) << "row " << r;
+      EXPECT_EQ(RowText(grid, r), it == rows.end() ? kDashes : it->second) << "row " << r;
     }
   }
   void ExpectCaptures(const std::map<int, std::string>& entries) {
-    for (int e = 0; e < CMainFrame::kCaptureEntries; ++e) {
+    for (int e = 0; e < decode::kCaptureEntries; ++e) {
       const auto it = entries.find(e);
-      EXPECT_EQ(frame->m_strCaptureValue[e], it == entries.end() ? "" : it->second) << "capture entry " << e;
+      EXPECT_EQ(capture[e], it == entries.end() ? "" : it->second) << "capture entry " << e;
     }
   }
+
+  decode::Grid grid{};
+  std::string label;
+  std::string value;
+  decode::CaptureEntries capture;
+  decode::PageKeyTable pageKeys;
 };
 
 struct SentenceCase {
@@ -153,7 +160,7 @@ TEST_F(DecoderTest, EachKindOnItsRows) {
   for (const SentenceCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    if (!c.key.empty()) frame->m_strPageKey[c.page][0] = c.key;
+    if (!c.key.empty()) pageKeys[c.page][0] = c.key;
     Decode(c.page, NmeaSentence(c.body) + Filler());
     ExpectRows(c.rows);
     ExpectCaptures(c.captures);
@@ -181,8 +188,8 @@ TEST_F(DecoderTest, PageOneNeverWritesRowsZeroAndEight) {
   Decode(1, block + Filler());
   // "f" is no upper-case digit: transducer 0, skipped like 0 and 8.
   ExpectRows({{2, "XDUCER20.0C"}, {1, "XDUCER20.0C"}});
-  EXPECT_EQ(frame->m_strCaptureValue[2], WithCarriageReturn("IIXDR,C,20.0,C,XDUCERA"));
-  EXPECT_EQ(frame->m_strCaptureValue[1], WithCarriageReturn("IIXDR,C,20.0,C,XDUCER9"));
+  EXPECT_EQ(capture[2], WithCarriageReturn("IIXDR,C,20.0,C,XDUCERA"));
+  EXPECT_EQ(capture[1], WithCarriageReturn("IIXDR,C,20.0,C,XDUCER9"));
 }
 
 TEST_F(DecoderTest, SmallHexLetterCountsAsTransducerZero) {
@@ -216,13 +223,13 @@ TEST_F(DecoderTest, FahrenheitAsCConvertsAndFormats) {
       {"23.500000000", ""},  // too long to be a reading: no value
   };
   // No default page decodes "$SDMTW,"; page 0 gets the key here.
-  frame->m_strPageKey[0][0] = "$SDMTW,";
+  pageKeys[0][0] = "$SDMTW,";
   for (const auto& c : cases) {
     SCOPED_TRACE("field '" + c.field + "'");
     Decode(0, NmeaSentence("SDMTW," + c.field + ",C") + Filler());
-    EXPECT_EQ(frame->m_strValue, c.fahrenheit);
+    EXPECT_EQ(value, c.fahrenheit);
     if (c.fahrenheit.empty()) {
-      EXPECT_EQ(RowText(*frame, 1), "Temp_F_____");
+      EXPECT_EQ(RowText(grid, 1), "Temp_F_____");
     }
   }
 }
@@ -247,8 +254,8 @@ TEST_F(DecoderTest, PositionDegreesMinutesAndSeconds) {
     SCOPED_TRACE("latitude '" + c.latitude + "'");
     Reset();
     Decode(4, NmeaSentence("GPGLL," + c.latitude + ",N,12311.12,W,225444,A") + Filler());
-    EXPECT_EQ(RowText(*frame, 0), c.row);
-    EXPECT_EQ(RowText(*frame, 1), "W123.11_.07");
+    EXPECT_EQ(RowText(grid, 0), c.row);
+    EXPECT_EQ(RowText(grid, 1), "W123.11_.07");
   }
 }
 
@@ -257,7 +264,7 @@ TEST_F(DecoderTest, BlocksOf32CharactersOrFewerDecodeNothing) {
   for (const std::string& block : {""s, depth.substr(0, 20), depth + "$G"}) {
     SCOPED_TRACE(block);
     Reset();
-    frame->m_strCaptureValue[0] = "old";
+    capture[0] = "old";
     Decode(2, block);
     ExpectRows({});
     ExpectCaptures({{0, "old"}});
@@ -278,7 +285,7 @@ TEST_F(DecoderTest, PageTwoEndsAtItsCommaLessDepthKey) {
   std::string speeds;
   for (int n = 1; n <= 5; ++n) speeds += WaterSpeed(n);
   const std::string depth = NmeaSentence("SDDBT,12.3,f,3.7,M,2.0,F");
-  frame->m_strCaptureValue[0] = "old";
+  capture[0] = "old";
   Decode(2, speeds + depth + NmeaSentence("SDMTW,23.5,C") + Filler());
   // Four water speed sentences, then the depth after the last of them; the pass ends
   // before the temperature.
@@ -288,23 +295,23 @@ TEST_F(DecoderTest, PageTwoEndsAtItsCommaLessDepthKey) {
 
   // When the depth is near the end of the block the comma-less keys are skipped as cut off.
   Reset();
-  frame->m_strCaptureValue[0] = "old";
+  capture[0] = "old";
   Decode(2, WaterSpeed(1) + depth + "$GPZDA,083005.00,15");
   ExpectRows({{2, "Depth_f12.3"}, {3, "Depth_M_3.7"}, {4, "Depth_F_2.0"}, {5, "SPEED_K11.5"}});
-  EXPECT_EQ(frame->m_strCaptureValue[0], "old");
+  EXPECT_EQ(capture[0], "old");
 }
 
 TEST_F(DecoderTest, KeysAreCutAfterTheirFirstComma) {
   const std::string navigation = NmeaSentence("GPRMC,083005,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E");
-  frame->m_strPageKey[3] = {"$GPGSV,", "$GPRMC,LATEST", "", "", "", "", "", "", ""};
+  pageKeys[3] = {"$GPGSV,", "$GPRMC,LATEST", "", "", "", "", "", "", ""};
   Decode(3, navigation + Filler());
-  EXPECT_EQ(RowText(*frame, 0), "UTC__083005");
-  EXPECT_EQ(RowText(*frame, 5), "MAGNET020.3");
+  EXPECT_EQ(RowText(grid, 0), "UTC__083005");
+  EXPECT_EQ(RowText(grid, 5), "MAGNET020.3");
 
   // A key of another kind ends the pass where it is found.
   Reset();
-  frame->m_strPageKey[3] = {"$GPGSV,", "$GPRMC,LATEST", "", "", "", "", "", "", ""};
-  frame->m_strCaptureValue[0] = "old";
+  pageKeys[3] = {"$GPGSV,", "$GPRMC,LATEST", "", "", "", "", "", "", ""};
+  capture[0] = "old";
   Decode(3, NmeaSentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00") + navigation + Filler());
   ExpectRows({});
   ExpectCaptures({});
@@ -313,7 +320,7 @@ TEST_F(DecoderTest, KeysAreCutAfterTheirFirstComma) {
 TEST_F(DecoderTest, TextEndsAtTheFirstZeroByte) {
   const std::string block = WaterSpeed(1) + NmeaSentence("SDDBT,12.3,f,3.7,M,2.0,F");
   Decode(2, block + Filler());
-  EXPECT_EQ(RowText(*frame, 2), "Depth_f12.3");
+  EXPECT_EQ(RowText(grid, 2), "Depth_f12.3");
 
   // Behind the zero byte the depth sentence is cut off.
   Reset();
@@ -324,7 +331,7 @@ TEST_F(DecoderTest, TextEndsAtTheFirstZeroByte) {
   Reset();
   Decode(4, NmeaSentence("GPGLL,4916.45,N,12311.12,W,225444,A") + Filler() + Filler() + '\0' +
                 NmeaSentence("GPGLL,5000.00,S,00100.00,E,010203,A"));
-  EXPECT_EQ(RowText(*frame, 0), "N_49.16_.27");
+  EXPECT_EQ(RowText(grid, 0), "N_49.16_.27");
 }
 
 TEST_F(DecoderTest, SentenceCutByTheBlockEnd) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/frame_fixture.h"
+#include "decode/decoder.h"
+#include "decode/page_keys.h"
+#include "decode/screen_grid.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
 
@@ -52,7 +54,7 @@ std::string BoxStream() {
   return stream;
 }
 
-using Grid = std::array<std::string, CMainFrame::kGridRows>;
+using Grid = std::array<std::string, decode::kGridRows>;
 using Captures = std::map<int, std::string>;
 
 const Grid kBlank = {"-----------", "-----------", "-----------", "-----------", "-----------",
@@ -64,21 +66,30 @@ Grid With(std::map<int, std::string> rows) {
   return grid;
 }
 
-class NmeaStreamTest : public test::FrameTest {
+// The decoder's output and page keys, as the window holds them at start-up.
+class NmeaStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(); }
+  void Decode(int page, const std::string& block) {
+    decode::DecodeBlock(block, page, pageKeys, {grid, label, value, capture});
+  }
   Grid Shown() const {
-    Grid grid;
-    for (int r = 0; r < CMainFrame::kGridRows; ++r) grid[static_cast<std::size_t>(r)] = RowText(*frame, r);
-    return grid;
+    Grid shown;
+    for (int r = 0; r < decode::kGridRows; ++r) shown[static_cast<std::size_t>(r)] = RowText(grid, r);
+    return shown;
   }
   Captures Kept() const {
     Captures kept;
-    for (int e = 0; e < CMainFrame::kCaptureEntries; ++e) {
-      if (!frame->m_strCaptureValue[e].empty()) kept[e] = frame->m_strCaptureValue[e];
+    for (int e = 0; e < decode::kCaptureEntries; ++e) {
+      if (!capture[e].empty()) kept[e] = capture[e];
     }
     return kept;
   }
+
+  decode::Grid grid{};
+  std::string label;
+  std::string value;
+  decode::CaptureEntries capture;
+  decode::PageKeyTable pageKeys = decode::DefaultPageKeys();
 };
 
 TEST_F(NmeaStreamTest, SuccessiveBlocksOnEveryPage) {
@@ -146,12 +157,11 @@ TEST_F(NmeaStreamTest, SuccessiveBlocksOnEveryPage) {
         Captures{{2, "$GPGLL,4916.4512,N,12311.1234,W,083005.00,A,A*"}}}},
   };
   for (const auto& c : cases) {
-    frame->BlankGrid();
-    frame->m_strCaptureValue = {};
-    frame->m_nPage = c.page;
+    decode::FillGrid(grid, decode::kDashCell);
+    capture = {};
     for (std::size_t b = 0; b < 4; ++b) {
       SCOPED_TRACE("page " + std::to_string(c.page) + ", block " + std::to_string(b));
-      frame->DecodeBlock(stream.substr(b * kBlock, kBlock));
+      Decode(c.page, stream.substr(b * kBlock, kBlock));
       EXPECT_EQ(Shown(), c.grids[b]);
       EXPECT_EQ(Kept(), c.captures[b]);
     }
@@ -172,12 +182,11 @@ TEST_F(NmeaStreamTest, EveryCutOfTheStream) {
     const std::string block = stream.substr(start, kBlock);
     for (const auto& p : pages) {
       SCOPED_TRACE("page " + std::to_string(p.page) + ", block at " + std::to_string(start));
-      for (auto& row : frame->m_nGrid) std::fill(std::begin(row), std::end(row), 260);  // no repaint
-      frame->m_strCaptureValue = {};
-      frame->m_nPage = p.page;
-      frame->DecodeBlock(block);
-      for (int r = 0; r < CMainFrame::kGridRows; ++r) {
-        const std::string row = RowText(*frame, r);
+      for (auto& row : grid) std::fill(std::begin(row), std::end(row), 260);
+      capture = {};
+      Decode(p.page, block);
+      for (int r = 0; r < decode::kGridRows; ++r) {
+        const std::string row = RowText(grid, r);
         EXPECT_EQ(row.find('?'), std::string::npos) << "row " << r;
         if (r < p.firstRow || r > p.lastRow) {
           EXPECT_EQ(row, kBlank[0]) << "row " << r;

@@ -1,8 +1,9 @@
+#include "decode/screen_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/frame_fixture.h"
 #include "support/grid_text.h"
 
 namespace {
@@ -34,22 +35,21 @@ TEST(GlyphCode, MapsEveryCharacterClass) {
       {"Abc", 14},
       {std::string(1, '\0'), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(CMainFrame::GlyphCode(c.text), c.code) << "text '" << c.text << "'";
+  for (const auto& c : cases) EXPECT_EQ(decode::GlyphCode(c.text), c.code) << "text '" << c.text << "'";
 }
 
-class GridTest : public test::FrameTest {
+class GridTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(); }
   // Marks every cell of `row` with "Z" so untouched cells show.
   void Mark(int row) {
-    for (auto& cell : frame->m_nGrid[row]) cell = 39 * 20;
+    for (auto& cell : grid[row]) cell = 39 * 20;
   }
   std::string Put(int row, const std::string& label, const std::string& value) {
-    frame->m_strLabel = label;
-    frame->m_strValue = value;
-    frame->PutGridRow(row);
-    return RowText(*frame, row);
+    decode::PutGridRow(grid, row, label, value);
+    return RowText(grid, row);
   }
+
+  decode::Grid grid{};
 };
 
 TEST_F(GridTest, RowsOfTheDecoderLabels) {
@@ -77,32 +77,20 @@ TEST_F(GridTest, RowsOfTheDecoderLabels) {
 }
 
 TEST_F(GridTest, TextsLongerThanTheRowStayInsideIt) {
-  for (int r = 0; r < CMainFrame::kGridRows; ++r) Mark(r);
+  for (int r = 0; r < decode::kGridRows; ++r) Mark(r);
   EXPECT_EQ(Put(4, "ABCDEFGHIJKLMNOP", ""), "ABCDEFG____");
   EXPECT_EQ(Put(4, "", "1234567890123456"), "67890123456");
-  for (int r = 0; r < CMainFrame::kGridRows; ++r) {
+  for (int r = 0; r < decode::kGridRows; ++r) {
     if (r != 4) {
-      EXPECT_EQ(RowText(*frame, r), "ZZZZZZZZZZZ") << "row " << r;
+      EXPECT_EQ(RowText(grid, r), "ZZZZZZZZZZZ") << "row " << r;
     }
   }
 }
 
 TEST_F(GridTest, RowsOutsideTheGridChangeNothing) {
-  for (int r = 0; r < CMainFrame::kGridRows; ++r) Mark(r);
-  frame->m_strLabel = "LABEL";
-  frame->m_strValue = "123";
-  for (int row : {9, 10, 1000, -1}) frame->PutGridRow(row);
-  for (int r = 0; r < CMainFrame::kGridRows; ++r) EXPECT_EQ(RowText(*frame, r), "ZZZZZZZZZZZ");
-}
-
-TEST_F(GridTest, BlankGridDashesEveryCellAndAsksForTheBackground) {
-  Mark(0);
-  frame->m_bRedrawBackground = false;
-  const int repaints = shell.repaints;
-  frame->BlankGrid();
-  for (int r = 0; r < CMainFrame::kGridRows; ++r) EXPECT_EQ(RowText(*frame, r), "-----------");
-  EXPECT_EQ(shell.repaints, repaints + 1);
-  EXPECT_TRUE(frame->m_bRedrawBackground);
+  for (int r = 0; r < decode::kGridRows; ++r) Mark(r);
+  for (int row : {9, 10, 1000, -1}) decode::PutGridRow(grid, row, "LABEL", "123");
+  for (int r = 0; r < decode::kGridRows; ++r) EXPECT_EQ(RowText(grid, r), "ZZZZZZZZZZZ");
 }
 
 }  // namespace

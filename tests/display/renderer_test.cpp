@@ -1,10 +1,14 @@
+#include "display/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "support/frame_fixture.h"
+#include "decode/screen_grid.h"
+#include "platform/bitmap.h"
+#include "resources.h"
 
 namespace {
 
@@ -16,100 +20,95 @@ bool InCell(int x, int y) {
   return row < 9 && (y - 5) % 30 < 25;
 }
 
-class RendererTest : public test::FrameTest {
+// The renderer on a 240 x 286 frame buffer with the Day artwork, as the window starts.
+class RendererTest : public ::testing::Test {
  protected:
   void SetGrid(int (*offset)(int row, int cell)) {
     for (int r = 0; r < 9; ++r) {
-      for (int c = 0; c < 11; ++c) frame->m_nGrid[r][c] = offset(r, c);
+      for (int c = 0; c < 11; ++c) grid[r][c] = offset(r, c);
     }
+  }
+  void Paint(bool withBackground) {
+    platform::BitmapCanvas canvas(screen);
+    display::PaintScreen(canvas, background, glyphs, grid, withBackground, painted);
   }
   // The screen's cell (r, c) shows the strip's tile at `offset`.
   void ExpectTile(int r, int c, int offset) {
-    const platform::Bitmap& glyphs = *frame->m_hGlyphs;
     for (int y = 0; y < 25; ++y) {
       for (int x = 0; x < 20; ++x) {
-        ASSERT_EQ(shell.screen().pixel(10 + 20 * c + x, 5 + 30 * r + y), glyphs.pixel(offset + x, y))
+        ASSERT_EQ(screen.pixel(10 + 20 * c + x, 5 + 30 * r + y), glyphs->pixel(offset + x, y))
             << "cell " << r << "," << c << " pixel " << x << "," << y;
       }
     }
   }
+
+  platform::ResourceBitmapSource artwork;
+  platform::BitmapHandle background = artwork.LoadResource(res::kBmpDayBackground);
+  platform::BitmapHandle glyphs = artwork.LoadResource(res::kBmpDayGlyphs);
+  decode::Grid grid{};
+  display::PaintedScreen painted;
+  platform::Bitmap screen{display::kBackgroundWidth, display::kBackgroundHeight};
 };
 
 TEST_F(RendererTest, EachCellShowsItsTileOverTheBackground) {
-  Start();
   SetGrid([](int r, int c) { return ((r * 11 + c) % 66) * 20; });
-  frame->m_bRedrawBackground = true;
-  frame->RepaintWindow();
+  Paint(true);
 
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 11; ++c) ExpectTile(r, c, ((r * 11 + c) % 66) * 20);
   }
-  const platform::Bitmap& background = *frame->m_hBackground;
   for (int y = 0; y < 286; ++y) {
     for (int x = 0; x < 240; ++x) {
       if (!InCell(x, y)) {
-        ASSERT_EQ(shell.screen().pixel(x, y), background.pixel(x, y)) << x << "," << y;
+        ASSERT_EQ(screen.pixel(x, y), background->pixel(x, y)) << x << "," << y;
       }
     }
   }
-  EXPECT_TRUE(frame->m_bRedrawBackground);
 }
 
 TEST_F(RendererTest, ACellsOnlyPaintTouchesNothingOutsideTheCells) {
-  Start();
-  std::fill_n(shell.screen().data(), 240 * 286, kMarker);
+  std::fill_n(screen.data(), 240 * 286, kMarker);
   SetGrid([](int, int c) { return (c + 1) * 20; });
-  frame->m_bRedrawBackground = false;
-  frame->RepaintWindow();
+  Paint(false);
 
   for (int y = 0; y < 286; ++y) {
     for (int x = 0; x < 240; ++x) {
       if (!InCell(x, y)) {
-        ASSERT_EQ(shell.screen().pixel(x, y), kMarker) << x << "," << y;
+        ASSERT_EQ(screen.pixel(x, y), kMarker) << x << "," << y;
       }
     }
   }
   for (int c = 0; c < 11; ++c) ExpectTile(4, c, (c + 1) * 20);
-  EXPECT_TRUE(frame->m_bRedrawBackground);
-
-  // The paint after it, as the system asks for one, draws the background again.
-  shell.SystemPaint();
-  EXPECT_EQ(shell.screen().pixel(0, 0), frame->m_hBackground->pixel(0, 0));
 }
 
 // A paint of the cells alone copies those whose glyph changed since the last paint: the
 // others keep what they show (here a marker painted over them behind the renderer's back).
 // Another glyph strip changes every cell.
 TEST_F(RendererTest, ACellsOnlyPaintCopiesTheCellsThatChanged) {
-  Start();
   SetGrid([](int, int) { return 0; });
-  frame->RepaintWindow();
-  std::fill_n(shell.screen().data(), 240 * 286, kMarker);
-  frame->m_nGrid[3][5] = 280;
-  frame->m_nGrid[8][10] = 1300;
-  frame->m_bRedrawBackground = false;
-  frame->RepaintWindow();
+  Paint(true);
+  std::fill_n(screen.data(), 240 * 286, kMarker);
+  grid[3][5] = 280;
+  grid[8][10] = 1300;
+  Paint(false);
   ExpectTile(3, 5, 280);
   ExpectTile(8, 10, 1300);
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 11; ++c) {
       if ((r == 3 && c == 5) || (r == 8 && c == 10)) continue;
-      ASSERT_EQ(shell.screen().pixel(10 + 20 * c + 7, 5 + 30 * r + 9), kMarker) << r << "," << c;
+      ASSERT_EQ(screen.pixel(10 + 20 * c + 7, 5 + 30 * r + 9), kMarker) << r << "," << c;
     }
   }
 
-  platform::ResourceBitmapSource resources;
-  frame->m_hGlyphs = resources.LoadResource(res::kBmpNightGlyphs);
-  frame->m_bRedrawBackground = false;
-  frame->RepaintWindow();
+  glyphs = artwork.LoadResource(res::kBmpNightGlyphs);
+  Paint(false);
   for (int r = 0; r < 9; ++r) {
-    for (int c = 0; c < 11; ++c) ExpectTile(r, c, frame->m_nGrid[r][c]);
+    for (int c = 0; c < 11; ++c) ExpectTile(r, c, grid[r][c]);
   }
-  EXPECT_EQ(shell.screen().pixel(0, 0), kMarker);
+  EXPECT_EQ(screen.pixel(0, 0), kMarker);
 }
 
 TEST_F(RendererTest, OffsetsAreTakenAsStored) {
-  Start();
   struct Case {
     int offset;
     const char* glyph;
@@ -118,23 +117,22 @@ TEST_F(RendererTest, OffsetsAreTakenAsStored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.glyph);
     SetGrid([](int, int) { return 0; });
-    frame->m_nGrid[3][5] = c.offset;
-    frame->RepaintWindow();
+    grid[3][5] = c.offset;
+    Paint(true);
     ExpectTile(3, 5, c.offset);
   }
 }
 
 TEST_F(RendererTest, EveryOffsetOutsideTheStripShowsAnOpaqueBlackCell) {
-  Start();
   // The strip is 1320 pixels wide: a tile at -20 or 1320 lies just outside it.
   const int offsets[] = {INT_MIN, INT_MIN + 1, -1000000, -21, -20, 1320, 1321, 1000000, INT_MAX - 19, INT_MAX};
   for (const int offset : offsets) {
     SCOPED_TRACE(offset);
     SetGrid([](int, int) { return 20; });
-    frame->m_nGrid[4][5] = offset;
-    frame->RepaintWindow();
+    grid[4][5] = offset;
+    Paint(true);
     for (int y = 0; y < 25; ++y) {
-      for (int x = 0; x < 20; ++x) ASSERT_EQ(shell.screen().pixel(10 + 20 * 5 + x, 5 + 30 * 4 + y), 0xFF000000u);
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(screen.pixel(10 + 20 * 5 + x, 5 + 30 * 4 + y), 0xFF000000u);
     }
     ExpectTile(4, 4, 20);
     ExpectTile(4, 6, 20);
@@ -142,18 +140,17 @@ TEST_F(RendererTest, EveryOffsetOutsideTheStripShowsAnOpaqueBlackCell) {
 }
 
 TEST_F(RendererTest, AnOffsetPastTheStripShowsAnOpaqueBlackCell) {
-  Start();
   SetGrid([](int, int) { return 0; });
-  frame->m_nGrid[8][10] = 1320;
-  frame->m_nGrid[0][0] = -20;
-  frame->RepaintWindow();
+  grid[8][10] = 1320;
+  grid[0][0] = -20;
+  Paint(true);
   for (const auto& [x0, y0] : {std::pair{10 + 20 * 10, 5 + 30 * 8}, std::pair{10, 5}}) {
     for (int y = 0; y < 25; ++y) {
-      for (int x = 0; x < 20; ++x) ASSERT_EQ(shell.screen().pixel(x0 + x, y0 + y), 0xFF000000u);
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(screen.pixel(x0 + x, y0 + y), 0xFF000000u);
     }
   }
-  EXPECT_EQ(shell.screen().pixel(9, 4), frame->m_hBackground->pixel(9, 4));
-  EXPECT_EQ(shell.screen().pixel(239, 285), frame->m_hBackground->pixel(239, 285));
+  EXPECT_EQ(screen.pixel(9, 4), background->pixel(9, 4));
+  EXPECT_EQ(screen.pixel(239, 285), background->pixel(239, 285));
 }
 
 // --- The artwork -------------------------------------------------------------------

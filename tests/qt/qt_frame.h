@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
+#include "platform/qt/settings/qt_settings_store.h"
 #include "support/frame_fixture.h"
 
 namespace test {

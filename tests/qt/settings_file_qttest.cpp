@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/settings_file.h"
-#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/settings/qt_settings_store.h"
 #include "platform/stored_settings.h"
 #include "support/frame_fixture.h"
 

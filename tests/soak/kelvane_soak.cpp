@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/kelvane_app.h"
-#include "platform/qt/desktop_platform.h"
 #include "platform/qt/memory_policy.h"
+#include "programs/kelvane/desktop_platform.h"
 #include "support/boxsim_process.h"
 #include "support/capture_log_check.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/main_frame.h"
-#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/settings/qt_settings_store.h"
 #include "support/headless_platform.h"
 #include "support/test_serial_ports.h"
 

@@ -15,8 +15,8 @@
 #include <fstream>
 
 #include "app/kelvane_app.h"
-#include "platform/qt/desktop_platform.h"
 #include "platform/qt/screen_widget.h"
+#include "programs/kelvane/desktop_platform.h"
 #include "support/temp_dir.h"
 
 namespace {

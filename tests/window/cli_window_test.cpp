@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli_run.h"
+#include "cli/cli_run.h"
 #include "platform/posix/posix_serial.h"
-#include "serial/serial_frame_fixture.h"
+#include "serial_frame_fixture.h"
 #include "support/boxsim_process.h"
 #include "support/grid_text.h"
 
@@ -60,7 +60,7 @@ class CliWindowTest : public test::SerialFrameTest {
       EXPECT_TRUE(RunUntilBlocks(k + 1)) << "block " << k;
       std::vector<std::string> rows;
       for (int row = 0; row < CMainFrame::kGridRows; ++row) {
-        std::string text = test::RowText(f, row);
+        std::string text = test::RowText(f.m_nGrid, row);
         std::replace(text.begin(), text.end(), '_', ' ');
         rows.push_back(text);
       }

@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_serial.h"
-#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_shell.h"
+#include "platform/qt/settings/qt_settings_store.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/settings/qt_settings_store.h"
 
 #include <QDir>
 #include <QFile>

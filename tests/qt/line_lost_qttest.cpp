@@ -2,7 +2,7 @@
 #include <QAction>
 #include <filesystem>
 
-#include "qt/qt_frame.h"
+#include "qt_frame.h"
 #include "serial/reader_thread.h"
 #include "support/grid_text.h"
 #include "support/nmea.h"
@@ -41,13 +41,13 @@ TEST_F(WindowLineTest, ALineThatGoesAwayShowsDisconnectedAndConnectOpensItAgainW
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.m_bConnected; }));
   EXPECT_TRUE(connect->isChecked());
   ASSERT_TRUE(SendBlock(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0")));
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !GridIsAllDashes(f); }));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !GridIsAllDashes(f.m_nGrid); }));
 
   box->HangUp();  // the adapter is pulled, the box switched off
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !f.m_bConnected; }));
   EXPECT_EQ(Title(), "KELVANE: disconnected");
   EXPECT_FALSE(connect->isChecked());
-  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_TRUE(GridIsAllDashes(f.m_nGrid));
   EXPECT_EQ(f.m_hPort, nullptr);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -57,7 +57,7 @@ TEST_F(WindowLineTest, ALineThatGoesAwayShowsDisconnectedAndConnectOpensItAgainW
   EXPECT_TRUE(connect->isChecked());
   EXPECT_EQ(Title(), "connected");
   ASSERT_TRUE(SendBlock(test::NmeaSentence("IIXDR,C,21.5,C,AIRTMP0")));
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return test::RowText(f, 0) == "AIRTMP21.5C"; }));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return test::RowText(f.m_nGrid, 0) == "AIRTMP21.5C"; }));
 }
 
 }  // namespace

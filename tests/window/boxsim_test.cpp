@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "boxsim_wire.h"
 #include "platform/posix/posix_serial.h"
+#include "serial/boxsim_wire.h"
 #include "serial_frame_fixture.h"
 #include "support/boxsim_process.h"
 

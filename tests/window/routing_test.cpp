@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "serial/serial_frame_fixture.h"
+#include "serial_frame_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <csignal>
 
-#include "capture_log.h"
 #include "platform/qt/termination_signals.h"
-#include "qt/qt_frame.h"
+#include "qt_frame.h"
 #include "resources.h"
+#include "support/capture_log.h"
 
 namespace {
 

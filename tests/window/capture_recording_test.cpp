@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture_log.h"
+#include "support/capture_log.h"
 #include "support/frame_fixture.h"
 #include "support/refused_syscalls.h"
 

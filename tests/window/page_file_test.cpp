@@ -96,7 +96,7 @@ TEST_F(PageFileTest, ExtraLinesAndEntriesChangeNothingElse) {
   for (int page = 0; page < CMainFrame::kPages; ++page) {
     EXPECT_EQ(Page(page), "#00::|#00::|#01::|#02::|#03::|#04::|#05::|#06::|#07::");
   }
-  for (int row = 0; row < CMainFrame::kGridRows; ++row) EXPECT_EQ(test::RowText(*frame, row), "-----------");
+  for (int row = 0; row < CMainFrame::kGridRows; ++row) EXPECT_EQ(test::RowText(frame->m_nGrid, row), "-----------");
   for (const std::string& entry : frame->m_strCaptureValue) EXPECT_TRUE(entry.empty());
   EXPECT_EQ(frame->m_nPage, 0);
 }
@@ -132,7 +132,7 @@ TEST_F(PageFileTest, PageFileKeysDecodeNothing) {
     frame->DecodeBlock(block);
     EXPECT_EQ(frame->m_strCaptureValue[0], "") << "page " << page;
   }
-  for (int row = 0; row < CMainFrame::kGridRows; ++row) EXPECT_EQ(test::RowText(*frame, row), "-----------");
+  for (int row = 0; row < CMainFrame::kGridRows; ++row) EXPECT_EQ(test::RowText(frame->m_nGrid, row), "-----------");
 }
 
 }  // namespace

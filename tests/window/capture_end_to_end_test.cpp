@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "capture_log.h"
-#include "serial/serial_frame_fixture.h"
+#include "serial_frame_fixture.h"
 #include "support/boxsim_process.h"
+#include "support/capture_log.h"
 #include "support/child_process.h"
 #include "support/nmea.h"
 

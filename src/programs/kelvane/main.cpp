@@ -9,10 +9,10 @@
 
 #include "app/kelvane_app.h"
 #include "platform/file_size_signal.h"
-#include "platform/qt/desktop_platform.h"
 #include "platform/qt/memory_policy.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
+#include "programs/kelvane/desktop_platform.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 

@@ -67,7 +67,7 @@ TEST_F(SerialConnectionTest, SettingsChosenWhileConnectedWaitForTheNextConnect) 
   // The line works on as before.
   ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
   ASSERT_TRUE(RunUntilBlocks(1));
-  EXPECT_EQ(test::RowText(f, 0), "AIRTMP19.5C");
+  EXPECT_EQ(test::RowText(f.m_nGrid, 0), "AIRTMP19.5C");
   shell.SendCommand(res::kCmdBoxNextPage);
   EXPECT_EQ(box->Receive(8, 2s), "$PQRVC,N");
 
@@ -88,7 +88,7 @@ TEST_F(SerialConnectionTest, LiveBlocksReachTheGridAndTheStatusHeadsTheNextTitle
       box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0") + test::NmeaSentence("PQRVS,PAGE 2 ,OK,19200,1"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(blockStatuses, std::vector<std::string>{"PAGE 2 "});
-  EXPECT_EQ(test::RowText(f, 0), "AIRTMP19.5C");
+  EXPECT_EQ(test::RowText(f.m_nGrid, 0), "AIRTMP19.5C");
   EXPECT_EQ(f.m_strCaptureValue[0].substr(0, 22), "$IIXDR,C,19.5,C,AIRTMP");
   EXPECT_EQ(shell.title, "connected");  // the title was set when the connection opened
 
@@ -103,13 +103,13 @@ TEST_F(SerialConnectionTest, ConnectAgainDisconnectsBlanksTheGridAndStopsTheRead
   ConnectAndTakeG();
   ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
   ASSERT_TRUE(RunUntilBlocks(1));
-  ASSERT_FALSE(GridIsAllDashes(f));
+  ASSERT_FALSE(GridIsAllDashes(f.m_nGrid));
 
   Connect();
   EXPECT_EQ(shell.messages,
             (std::vector<test::MessageRecord>{{" port failed initalized", "Status", platform::MessageButtons::Ok}}));
   EXPECT_FALSE(f.m_bConnected);
-  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_TRUE(GridIsAllDashes(f.m_nGrid));
   EXPECT_EQ(shell.title, "KELVANE: disconnected");
   EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
   EXPECT_EQ(f.m_hPort, nullptr);
@@ -119,7 +119,7 @@ TEST_F(SerialConnectionTest, ConnectAgainDisconnectsBlanksTheGridAndStopsTheRead
   box->Send(Block(test::NmeaSentence("IIXDR,C,88.8,C,AIRTMP0")));
   shell.RunUntil([] { return false; }, 200ms);
   EXPECT_EQ(blockStatuses.size(), 1u);
-  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_TRUE(GridIsAllDashes(f.m_nGrid));
 }
 
 TEST_F(SerialConnectionTest, PortsThatCannotBeOpenedFailWithBothMessages) {
@@ -227,12 +227,12 @@ TEST_F(SerialConnectionTest, AHangUpClosesTheConnectionAndTheNextConnectOpensThe
   ConnectAndTakeG();
   ASSERT_TRUE(box->Send(Block(test::NmeaSentence("IIXDR,C,19.5,C,AIRTMP0"))));
   ASSERT_TRUE(RunUntilBlocks(1));
-  ASSERT_FALSE(GridIsAllDashes(f));
+  ASSERT_FALSE(GridIsAllDashes(f.m_nGrid));
   const int repaints = shell.repaints;
   box->HangUp();  // the box's end of the line closes
   ASSERT_TRUE(shell.RunUntil([&] { return !f.m_bConnected; }, 2s));
   // As CONNECT's close shows it, without its message.
-  EXPECT_TRUE(GridIsAllDashes(f));
+  EXPECT_TRUE(GridIsAllDashes(f.m_nGrid));
   EXPECT_EQ(shell.title, "KELVANE: disconnected");
   EXPECT_FALSE(shell.checks.at(res::kCmdConnect));
   EXPECT_EQ(f.m_hPort, nullptr);

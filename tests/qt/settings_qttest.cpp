@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "qt/qt_frame.h"
+#include "qt_frame.h"
 #include "resources.h"
 
 namespace {

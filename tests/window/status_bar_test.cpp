@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/posix/serial_devices.h"
-#include "serial/serial_frame_fixture.h"
+#include "serial_frame_fixture.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ TEST_F(SerialReceiveLoopTest, AZeroByteEndsTheBlockText) {
   // Neither the sentence before the zero (too close to the text's end) nor the status
   // after it counts.
   EXPECT_EQ(blockStatuses, std::vector<std::string>{""});
-  EXPECT_EQ(test::RowText(f, 0), "-----------");
+  EXPECT_EQ(test::RowText(f.m_nGrid, 0), "-----------");
 }
 
 TEST_F(SerialReceiveLoopTest, GarbageAndZeroBytesAreTakenBlockByBlockWithoutHarm) {
@@ -104,7 +104,7 @@ TEST_F(SerialReceiveLoopTest, ThePageShownWhenABlockArrivesDecidesWhatItShows) {
   ASSERT_TRUE(box->Send(Block(test::NmeaSentence("SDDBT,0032.8,f,0010.0,M,0005.4,F"))));
   ASSERT_TRUE(RunUntilBlocks(1));
   EXPECT_EQ(f.m_strCaptureValue[4].substr(0, 33), "$SDDBT,0032.8,f,0010.0,M,0005.4,F");
-  EXPECT_EQ(test::RowText(f, 3), "Depth0010.0");
+  EXPECT_EQ(test::RowText(f.m_nGrid, 3), "Depth0010.0");
 }
 
 // The line fills faster than the reader takes it: the blocks still come, each exactly the
