@@ -35,7 +35,7 @@ void CMainFrame::OnConnect() {
 bool CMainFrame::OpenPort(const std::string& name) {
   serial::Connection connection = serial::OpenConnection(
       platform_.serialPorts, platform_.settings.PortDevicePath(name), m_nBaudRate, m_bPortBusy != 0, platform_.uiQueue,
-      [this](const std::string& block) { TakeBlock(block); }, [this] { OnLineLost(); });
+      platform_.threadPriority, [this](const std::string& block) { TakeBlock(block); }, [this] { OnLineLost(); });
   if (!connection.error.empty()) {
     ShowMessage(connection.error, "Error");
     return false;

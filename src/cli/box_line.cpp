@@ -2,7 +2,6 @@
 
 #include "cli/exit_status.h"
 #include "platform/c_locale.h"
-#include "platform/posix/posix_serial.h"
 #include "platform/stored_settings.h"
 #include "serial/box_commands.h"
 
@@ -39,7 +38,7 @@ int OpenBoxLine(const LineChoice& line, Console& console, serial::ReaderThread::
                 serial::Connection& connection) {
   // A line that goes away ends the reader, which RunLine sees.
   connection = serial::OpenConnection(console.ports, line.devicePath, line.baudRate, false, console.loop,
-                                      std::move(onBlock), {});
+                                      console.threadPriority, std::move(onBlock), {});
   if (!connection.error.empty()) {
     console.messages.ShowMessage(connection.error, "Error", platform::MessageButtons::Ok);
     return kExitPort;

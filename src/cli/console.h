@@ -1,5 +1,5 @@
 // What a command of kelvane-cli runs on: the console's platform roles, the settings, the
-// serial ports and the clock, and the streams it talks through.
+// serial ports, thread priority and the clock, and the streams it talks through.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "platform/serial_device.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
+#include "platform/thread_priority.h"
 
 namespace cli {
 
@@ -19,6 +20,7 @@ struct Console {
   platform::ConsoleAnswers& answers;  // the firmware service's questions
   platform::SettingsSource& settings;
   platform::SerialPorts& ports;
+  platform::ThreadPriority& threadPriority;  // the line reader's
   platform::Clock& clock;
   std::FILE* out;    // the screens
   std::FILE* err;    // messages, questions and progress

@@ -7,12 +7,14 @@
 #include "platform/serial_device.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
+#include "platform/thread_priority.h"
 
 namespace platform {
 
 struct Platform {
   // A shell that has every role, as the desktop's does.
-  Platform(Shell& shell, Clock& clock, BitmapSource& bitmaps, SettingsStore& settings, SerialPorts& serialPorts)
+  Platform(Shell& shell, Clock& clock, BitmapSource& bitmaps, SettingsStore& settings, SerialPorts& serialPorts,
+           ThreadPriority& threadPriority)
       : window(shell),
         uiQueue(shell),
         messages(shell),
@@ -23,7 +25,8 @@ struct Platform {
         clock(clock),
         bitmaps(bitmaps),
         settings(settings),
-        serialPorts(serialPorts) {}
+        serialPorts(serialPorts),
+        threadPriority(threadPriority) {}
 
   Window& window;
   UiQueue& uiQueue;
@@ -36,6 +39,7 @@ struct Platform {
   BitmapSource& bitmaps;
   SettingsStore& settings;
   SerialPorts& serialPorts;
+  ThreadPriority& threadPriority;  // the reader thread's
 };
 
 }  // namespace platform

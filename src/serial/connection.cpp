@@ -15,8 +15,8 @@ constexpr platform::SerialTimeouts kLineTimeouts{0ms, 0ms, 10ms, 1000ms};
 }  // namespace
 
 Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
-                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock,
-                          ReaderThread::FailureHandler onFailure) {
+                          platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
+                          ReaderThread::BlockHandler onBlock, ReaderThread::FailureHandler onFailure) {
   const auto fail = [](std::string message) { return Connection{nullptr, nullptr, std::move(message)}; };
   // From the open on, every failure closes the port again as `port` goes: left open, it
   // would refuse every later CONNECT.
@@ -32,7 +32,7 @@ Connection OpenConnection(platform::SerialPorts& ports, const std::string& devic
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, std::move(onBlock), std::move(onFailure));
+  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, priority, std::move(onBlock), std::move(onFailure));
   switch (reader->Start(portBusy)) {
     case ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");

@@ -14,15 +14,15 @@ namespace serial {
 struct Connection {
   std::unique_ptr<platform::SerialDevice> device;
   std::unique_ptr<ReaderThread> reader;  // reads `device`: goes before it
-  std::string error;  // empty when the line is open
+  std::string error;                     // empty when the line is open
 };
 
-// Opens `devicePath` raw at `baudRate` with RTS raised and starts its reader, which hands
-// each block to `onBlock` on the UI thread, and a line that fails or goes away to
-// `onFailure`. On failure nothing is left open or running; a port that another program
-// holds names the holder in the message where it can.
+// Opens `devicePath` raw at `baudRate` with RTS raised and starts its reader, lowered
+// through `priority`, which hands each block to `onBlock` on the UI thread, and a line
+// that fails or goes away to `onFailure`. On failure nothing is left open or running; a
+// port that another program holds names the holder in the message where it can.
 Connection OpenConnection(platform::SerialPorts& ports, const std::string& devicePath, int baudRate, bool portBusy,
-                          platform::UiQueue& uiQueue, ReaderThread::BlockHandler onBlock,
-                          ReaderThread::FailureHandler onFailure);
+                          platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
+                          ReaderThread::BlockHandler onBlock, ReaderThread::FailureHandler onFailure);
 
 }  // namespace serial

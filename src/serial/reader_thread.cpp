@@ -10,8 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/thread_priority.h"
-
 namespace serial {
 
 using namespace std::chrono_literals;
@@ -170,8 +168,9 @@ Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
 
 // The thread routine. It ends when the flash tool owned the port at the start, when the
 // device fails or hangs up (which it reports), or when Stop() asks.
-void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port, bool portBusy) {
-  link->ReportPriority(platform::LowerCurrentThreadPriority());
+void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port,
+                      platform::ThreadPriority& priority, bool portBusy) {
+  link->ReportPriority(priority.LowerCurrentThread());
   if (portBusy) return;
   // Every block is the next kBlockSize bytes of the stream, whatever pieces they came in.
   std::vector<std::uint8_t> gathered;
@@ -216,8 +215,11 @@ void ReaderThread::Pause::Release() {
   link_.reset();
 }
 
-ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock, FailureHandler onFailure)
-    : port_(port), link_(std::make_shared<Link>(uiQueue, std::move(onBlock), std::move(onFailure))) {}
+ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
+                           BlockHandler onBlock, FailureHandler onFailure)
+    : port_(port),
+      priority_(priority),
+      link_(std::make_shared<Link>(uiQueue, std::move(onBlock), std::move(onFailure))) {}
 
 ReaderThread::~ReaderThread() {
   Stop();
@@ -225,8 +227,8 @@ ReaderThread::~ReaderThread() {
 
 ReaderThread::StartResult ReaderThread::Start(bool portBusy) {
   try {
-    thread_ = std::thread([link = link_, &port = port_, portBusy] {
-      ReaderThreadProc(link, port, portBusy);
+    thread_ = std::thread([link = link_, &port = port_, &priority = priority_, portBusy] {
+      ReaderThreadProc(link, port, priority, portBusy);
       link->running = false;
     });
   } catch (const std::system_error&) {

@@ -12,6 +12,7 @@
 
 #include "platform/serial_device.h"
 #include "platform/shell.h"
+#include "platform/thread_priority.h"
 
 namespace serial {
 
@@ -51,8 +52,9 @@ class ReaderThread {
     std::shared_ptr<Link> link_;
   };
 
-  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock,
-               FailureHandler onFailure = {});
+  // The thread lowers its own priority through `priority`.
+  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
+               BlockHandler onBlock, FailureHandler onFailure = {});
   // Stops the thread.
   ~ReaderThread();
   ReaderThread(const ReaderThread&) = delete;
@@ -74,6 +76,7 @@ class ReaderThread {
 
  private:
   platform::SerialDevice& port_;
+  platform::ThreadPriority& priority_;
   std::shared_ptr<Link> link_;
   std::thread thread_;
 };

@@ -108,7 +108,8 @@ class QtFrameTest : public ::testing::Test, protected TestFolders {
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
   platform::PosixSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  platform::PosixThreadPriority threadPriority;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
   std::unique_ptr<CMainFrame> frame;
 };
 

@@ -280,7 +280,8 @@ int main(int argc, char** argv) {
 
   platform::DesktopPlatform desktop;
   CountingShell shell(desktop.shell);
-  platform::Platform platform{shell, desktop.clock, desktop.bitmaps, desktop.settings, desktop.serialPorts};
+  platform::Platform platform{
+      shell, desktop.clock, desktop.bitmaps, desktop.settings, desktop.serialPorts, desktop.threadPriority};
   CKelvaneApp app(platform);
   if (!app.InitInstance()) return 1;
   CMainFrame& frame = *app.m_pMainWnd;

@@ -52,7 +52,8 @@ class FrameTest : public ::testing::Test, protected TestFolders {
   TestBitmapSource bitmaps;
   platform::QtSettingsStore settings;
   TestSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  platform::PosixThreadPriority threadPriority;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
   std::unique_ptr<CMainFrame> frame;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/posix/posix_serial.h"
+#include "platform/posix/thread_priority.h"
 #include "support/test_platform.h"
 
 namespace test {
@@ -39,7 +40,8 @@ struct HeadlessPlatform {
   TestBitmapSource bitmaps;
   MemorySettingsStore settings;
   platform::PosixSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  platform::PosixThreadPriority threadPriority;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
 };
 
 }  // namespace test

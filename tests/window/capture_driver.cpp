@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   platform::ResourceBitmapSource bitmaps;
   test::MemorySettingsStore settings;
   platform::PosixSerialPorts serialPorts;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  platform::PosixThreadPriority threadPriority;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
   settings.values = {{"ComPort", 7}, {"CaptureInterval", std::atoi(argv[3])}};
   if (argc == 5) settings.values["BaudRate"] = std::atoi(argv[4]);
   settings.portPaths["COM8:"] = argv[1];

@@ -1,4 +1,4 @@
-#include "platform/thread_priority.h"
+#include "platform/posix/thread_priority.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -7,7 +7,7 @@
 
 namespace platform {
 
-bool LowerCurrentThreadPriority() {
+bool PosixThreadPriority::LowerCurrentThread() {
 #ifdef __linux__
   // Linux keeps the nice value per thread; who = 0 names the calling thread.
   errno = 0;

@@ -13,6 +13,7 @@
 #include "platform/console/console_messages.h"
 #include "platform/posix/posix_serial.h"
 #include "platform/posix/settings_file.h"
+#include "platform/posix/thread_priority.h"
 
 int main(int argc, char** argv) {
   const cli::ParseResult parsed = cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -36,12 +37,14 @@ int main(int argc, char** argv) {
   platform::ConsoleMessages messages(answers, stderr);
   platform::SettingsFile settings;
   platform::PosixSerialPorts ports;
+  platform::PosixThreadPriority threadPriority;
   platform::SystemClock clock;
   cli::Console console{loop,
                        messages,
                        answers,
                        settings,
                        ports,
+                       threadPriority,
                        clock,
                        stdout,
                        stderr,

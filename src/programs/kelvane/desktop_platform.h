@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_serial.h"
+#include "platform/posix/thread_priority.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/settings/qt_settings_store.h"
 
@@ -16,7 +17,8 @@ struct DesktopPlatform {
   ResourceBitmapSource bitmaps;
   QtSettingsStore settings;
   PosixSerialPorts serialPorts;
-  Platform platform{shell, clock, bitmaps, settings, serialPorts};
+  PosixThreadPriority threadPriority;
+  Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
 };
 
 }  // namespace platform
