@@ -179,6 +179,10 @@ class CMainFrame {
   void ApplyTheme(const display::Theme& theme);
   // A message box with an OK button.
   void ShowMessage(const std::string& text, const std::string& caption);
+  // The fields a decoder's pass writes.
+  decode::DecodeOutput DecodeFields();
+  // The recording that the record's capture fields hold.
+  capture::Recording CaptureRecording();
   // Closes the port, blanks the grid and shows the line as disconnected.
   void CloseConnection();
   // Writes one 8-byte box sentence, with its message on failure.
