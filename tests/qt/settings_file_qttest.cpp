@@ -4,7 +4,7 @@
 
 #include "platform/posix/settings_file.h"
 #include "platform/qt/qt_settings_store.h"
-#include "platform/stored_settings.h"
+#include "platform/port_names.h"
 #include "support/frame_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/posix/whole_file.h"
-#include "platform/stored_settings.h"
+#include "platform/port_names.h"
 
 namespace platform {
 namespace {
