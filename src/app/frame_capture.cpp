@@ -1,14 +1,11 @@
 // Capture recording: command 164 starts and stops a log, the trigger writes one record per
 // capture interval while it runs.
-#include <cerrno>
-
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
 
 void CMainFrame::OnRecord() {
   if (m_bRecording) {
     platform_.window.SetTitle(m_strBoxStatus);
-    m_bRecording = false;
     StopRecording();
     m_nCaptureCount = 0;
     m_bRedrawBackground = true;
@@ -17,7 +14,6 @@ void CMainFrame::OnRecord() {
     return;
   }
   if (StartRecording()) {
-    m_bRecording = true;
     platform_.window.SetTitle("RECORDING...");
   } else {
     m_bRedrawBackground = true;
@@ -26,57 +22,35 @@ void CMainFrame::OnRecord() {
   ShowStatus();
 }
 
+capture::Recording CMainFrame::CaptureRecording() {
+  return {m_pCaptureFile, m_bRecording, m_nCaptureCount, m_timeLastCapture};
+}
+
 bool CMainFrame::StartRecording() {
-  m_nCaptureCount = 0;
-  if (!m_bConnected) {
-    m_bRecording = false;
-    return false;
-  }
-  if (m_strCapturePath.empty()) {
-    ShowMessage("No Capture file path specified", "Error");
-    m_bRecording = false;
-    return false;
-  }
-  m_pCaptureFile = capture::OpenCaptureFile(m_strCapturePath);
-  if (m_pCaptureFile == nullptr) {
-    ShowMessage(capture::CaptureOpenFailure(m_strCapturePath, errno), "Error");
-    m_bRecording = false;
-    return false;
-  }
+  capture::ShowFailures(platform_.messages, CaptureRecording().Start(m_strCapturePath, m_bConnected));
+  if (!m_bRecording) return false;
   m_bRedrawBackground = true;
   RepaintWindow();
   return true;
 }
 
 bool CMainFrame::StopRecording() {
-  // The state is settled before any message: a message box runs a nested event loop.
-  const bool closed = capture::CloseCaptureFile(m_pCaptureFile);
-  m_bRecording = false;
-  if (!closed) ShowMessage("Could not Close File", "Error");
-  return closed;
+  // The recording is over before any message: a message box runs a nested event loop.
+  return capture::ShowFailures(platform_.messages, CaptureRecording().Stop());
 }
 
 bool CMainFrame::WriteCaptureRecord() {
-  const std::tm local = platform_.clock.LocalTime(platform_.clock.Now());
-  if (!capture::AppendWholeLine(m_pCaptureFile,
-                                capture::FormatCaptureRecord(local, m_nCaptureCount, m_strCaptureValue))) {
-    // Closed and stopped before the messages, so that nothing reaches the log while they show;
-    // the title no longer says it records, as after a stop.
-    const bool closed = capture::CloseCaptureFile(m_pCaptureFile);
-    m_bRecording = false;
+  const capture::Failures failures = CaptureRecording().Write(platform_.clock, m_strCaptureValue);
+  if (!failures.empty()) {
+    // The title no longer says it records, as after a stop, while the messages show.
     platform_.window.SetTitle(m_strBoxStatus);
     ShowStatus();
-    ShowMessage("Error Writing to file", "Error");
-    if (!closed) ShowMessage("Could not Close File", "Error");
-    return false;
+    return capture::ShowFailures(platform_.messages, failures);
   }
-  ++m_nCaptureCount;
   platform_.window.SetTitle(platform::FormatC("RECORDING:%d", m_nCaptureCount));
   return true;
 }
 
 void CMainFrame::CaptureTrigger() {
-  if (m_bRecording && capture::TakeCaptureTime(m_timeLastCapture, m_nCaptureInterval, platform_.clock.Now())) {
-    WriteCaptureRecord();
-  }
+  if (CaptureRecording().Due(m_nCaptureInterval, platform_.clock.Now())) WriteCaptureRecord();
 }

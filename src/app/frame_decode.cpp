@@ -18,8 +18,12 @@ bool CMainFrame::BlankGrid() {
 }
 
 bool CMainFrame::DecodeBlock(const std::string& block) {
-  decode::DecodeBlock(block, m_nPage, m_strPageKey, {m_nGrid, m_strLabel, m_strValue, m_strCaptureValue});
+  decode::DecodeBlock(block, m_nPage, m_strPageKey, DecodeFields());
   return true;
+}
+
+decode::DecodeOutput CMainFrame::DecodeFields() {
+  return {m_nGrid, m_strLabel, m_strValue, m_strCaptureValue};
 }
 
 bool CMainFrame::LoadPageFile() {

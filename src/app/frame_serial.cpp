@@ -5,9 +5,9 @@
 #include "app/main_frame.h"
 #include "platform/c_locale.h"
 #include "serial/box_commands.h"
-#include "serial/box_status.h"
 #include "serial/connection.h"
 #include "serial/reader_thread.h"
+#include "serial/received_block.h"
 
 void CMainFrame::OnConnect() {
   bool checked = false;
@@ -75,8 +75,7 @@ void CMainFrame::TakeBlock(const std::string& block) {
   const std::int64_t now = platform_.clock.Now();
   blockRate_.Take(now);
   sentenceWatch_.Take(block, now);
-  serial::UpdateBoxStatus(block, m_strBoxStatus);
-  DecodeBlock(block);
+  serial::ShowReceivedBlock(block, m_strBoxStatus, m_nPage, m_strPageKey, DecodeFields());
   m_bRedrawBackground = false;
   RepaintWindow();
   CaptureTrigger();

@@ -14,6 +14,7 @@
 #include "display/renderer.h"
 #include "platform/platform.h"
 #include "serial/sentence_watch.h"
+#include "settings/stored_settings.h"
 
 namespace serial {
 class ReaderThread;
@@ -71,10 +72,11 @@ class CMainFrame {
   void SaveSettings();
   // The device name of port index `comPort` ("COM1:" to "COM11:"); empty outside 0 to 10.
   static std::string PortName(std::int32_t comPort);
-  // The COM, Baud and Capture commands: store the value, rebuild the command bar.
+  // The COM command: stores the index and its port name, rebuilds the command bar.
   void OnComPort(std::int32_t comPort);
-  void OnBaudRate(std::int32_t baudRate);
-  void OnCaptureInterval(std::int32_t seconds);
+  // The other settings commands (Baud, Capture): store `value` in the record's `field`,
+  // rebuild the command bar.
+  void OnSetting(std::int32_t& field, std::int32_t value);
   // "Port device...": maps the current COM port to a serial device chosen from a list, in
   // the settings at once; the next CONNECT opens it.
   void OnPortDevice();
@@ -88,6 +90,8 @@ class CMainFrame {
   void SelectPage(int page);
   void OnDisplayDay();
   void OnDisplayNight();
+  // The Day or Night command of `displayType`, as the start-up applies the stored one.
+  void OnDisplayType(std::int32_t displayType);
 
   // Tray icon, About box and the auxiliary commands.
   void AddTrayIcon();
@@ -149,13 +153,13 @@ class CMainFrame {
   std::string m_strCapturePath;
   std::string m_strFlashSavePath;
   std::string m_strBoxStatus;
-  std::int32_t m_nCaptureInterval = 1;
+  std::int32_t m_nCaptureInterval = settings::kDefaults.captureInterval;
   bool m_bRecording = false;
   std::FILE* m_pCaptureFile = nullptr;
   bool m_bConnected = false;
   std::string m_strPortName;
-  std::int32_t m_nComPort = 7;
-  std::int32_t m_nBaudRate = 9600;
+  std::int32_t m_nComPort = settings::kDefaults.comPort;
+  std::int32_t m_nBaudRate = settings::kDefaults.baudRate;
   display::PageMarks m_bPageChecked{};
   std::int32_t m_bPortBusy = 0;
   std::string m_strLabel;
@@ -165,7 +169,7 @@ class CMainFrame {
   platform::BitmapHandle m_hBackground;    // the background in use
   platform::BitmapHandle m_hGlyphs;        // the glyph strip in use
   bool m_bRedrawBackground = true;
-  std::int32_t m_nDisplayType = 0;
+  std::int32_t m_nDisplayType = settings::kDefaults.displayType;
   decode::Grid m_nGrid = {};
   std::int32_t m_nPage = 0;
   bool m_wndCommandBar = false;  // the command bar window exists
@@ -179,6 +183,10 @@ class CMainFrame {
   void ApplyTheme(const display::Theme& theme);
   // A message box with an OK button.
   void ShowMessage(const std::string& text, const std::string& caption);
+  // The fields a decoder's pass writes.
+  decode::DecodeOutput DecodeFields();
+  // The recording that the record's capture fields hold.
+  capture::Recording CaptureRecording();
   // Closes the port, blanks the grid and shows the line as disconnected.
   void CloseConnection();
   // Writes one 8-byte box sentence, with its message on failure.

@@ -1,30 +1,79 @@
-// The four settings: read once at start-up, changed by the Settings menu, written back
-// only by Exit.
+// The settings: read once at start-up, changed by the Settings menu, written back only by
+// Exit.
+#include <iterator>
+
 #include "app/main_frame.h"
 #include "app/setting_menus.h"
-#include "platform/stored_settings.h"
+#include "platform/port_names.h"
+
+namespace {
+
+// Each sub-menu's setting: the stored value it is kept in, the record's field that holds
+// it, and the command that chooses one of its values, when it does more than store it.
+struct SettingField {
+  res::Setting setting;
+  std::int32_t settings::StoredSettings::*stored;  // null: not stored
+  std::int32_t CMainFrame::*field;                 // null: the items mark something else
+  void (CMainFrame::*select)(std::int32_t value);  // null: CMainFrame::OnSetting
+};
+
+constexpr SettingField kSettingFields[] = {
+    {res::Setting::ComPort, &settings::StoredSettings::comPort, &CMainFrame::m_nComPort, &CMainFrame::OnComPort},
+    {res::Setting::BaudRate, &settings::StoredSettings::baudRate, &CMainFrame::m_nBaudRate, nullptr},
+    {res::Setting::CaptureInterval, &settings::StoredSettings::captureInterval, &CMainFrame::m_nCaptureInterval,
+     nullptr},
+    {res::Setting::Page, nullptr, nullptr, &CMainFrame::SelectPage},
+    {res::Setting::DisplayType, &settings::StoredSettings::displayType, &CMainFrame::m_nDisplayType,
+     &CMainFrame::OnDisplayType},
+};
+
+constexpr const SettingField* FindField(res::Setting setting) {
+  for (const SettingField& field : kSettingFields) {
+    if (field.setting == setting) return &field;
+  }
+  return nullptr;
+}
+
+constexpr bool EveryMenuAndStoredValueHasARow() {
+  for (const res::SettingMenu& menu : res::kSettingMenus) {
+    if (FindField(menu.setting) == nullptr) return false;
+  }
+  std::size_t stored = 0;
+  for (const SettingField& field : kSettingFields) stored += field.stored != nullptr ? 1 : 0;
+  return stored == std::size(settings::kStoredValues);
+}
+static_assert(EveryMenuAndStoredValueHasARow());
+
+const SettingField& FieldOf(res::Setting setting) {
+  return *FindField(setting);
+}
+
+}  // namespace
 
 std::string CMainFrame::PortName(std::int32_t comPort) {
   return platform::PortName(comPort);
 }
 
 void CMainFrame::LoadSettings() {
-  const platform::StoredSettings stored = platform::ReadStoredSettings(platform_.settings);
-  m_nCaptureInterval = stored.captureInterval;
-  m_nDisplayType = stored.displayType;
-  m_nComPort = stored.comPort;
-  m_nBaudRate = stored.baudRate;
+  const settings::StoredSettings stored = settings::ReadStoredSettings(platform_.settings);
+  for (const SettingField& field : kSettingFields) {
+    if (field.stored != nullptr) this->*field.field = stored.*field.stored;
+  }
   m_strPortName = PortName(m_nComPort);
   portDevice_ = platform_.settings.PortDevicePath(m_strPortName);
 
   RefreshCommandBar(true);
 
   // Any other display type keeps the bitmaps of the start-up sequence.
-  SelectSetting(*this, res::Setting::DisplayType, m_nDisplayType);
+  OnDisplayType(m_nDisplayType);
 }
 
 void CMainFrame::SaveSettings() {
-  platform::WriteStoredSettings(platform_.settings, {m_nBaudRate, m_nComPort, m_nCaptureInterval, m_nDisplayType});
+  settings::StoredSettings stored = settings::kDefaults;
+  for (const SettingField& field : kSettingFields) {
+    if (field.stored != nullptr) stored.*field.stored = this->*field.field;
+  }
+  settings::WriteStoredSettings(platform_.settings, stored);
 }
 
 // Changing a setting leaves an open port alone: CONNECT reads the name and the rate each
@@ -37,8 +86,8 @@ void CMainFrame::OnComPort(std::int32_t comPort) {
   ShowStatus();
 }
 
-void CMainFrame::OnBaudRate(std::int32_t baudRate) {
-  m_nBaudRate = baudRate;
+void CMainFrame::OnSetting(std::int32_t& field, std::int32_t value) {
+  field = value;
   RefreshCommandBar(true);
   ShowStatus();
 }
@@ -65,48 +114,26 @@ void CMainFrame::OnPortDevice() {
   ShowStatus();
 }
 
-void CMainFrame::OnCaptureInterval(std::int32_t seconds) {
-  m_nCaptureInterval = seconds;
-  RefreshCommandBar(true);
+// Any other display type is neither theme.
+void CMainFrame::OnDisplayType(std::int32_t displayType) {
+  if (displayType == res::kDisplayTypeDay) OnDisplayDay();
+  if (displayType == res::kDisplayTypeNight) OnDisplayNight();
 }
 
 void SelectSetting(CMainFrame& frame, res::Setting setting, std::int32_t value) {
-  switch (setting) {
-    case res::Setting::ComPort:
-      frame.OnComPort(value);
-      return;
-    case res::Setting::BaudRate:
-      frame.OnBaudRate(value);
-      return;
-    case res::Setting::CaptureInterval:
-      frame.OnCaptureInterval(value);
-      return;
-    case res::Setting::Page:
-      frame.SelectPage(value);
-      return;
-    case res::Setting::DisplayType:
-      if (value == res::kDisplayTypeDay) frame.OnDisplayDay();
-      if (value == res::kDisplayTypeNight) frame.OnDisplayNight();
-      return;
+  const SettingField& field = FieldOf(setting);
+  if (field.select != nullptr) {
+    (frame.*field.select)(value);
+  } else {
+    frame.OnSetting(frame.*field.field, value);
   }
 }
 
 // A value outside the menu's choices marks none of its items.
 bool SettingMarked(const CMainFrame& frame, res::Setting setting, std::int32_t value) {
-  switch (setting) {
-    case res::Setting::ComPort:
-      return value == frame.m_nComPort;
-    case res::Setting::BaudRate:
-      return value == frame.m_nBaudRate;
-    case res::Setting::CaptureInterval:
-      return value == frame.m_nCaptureInterval;
-    case res::Setting::Page:
-      // The page items show their own flags, not the page shown.
-      return frame.m_bPageChecked.at(static_cast<std::size_t>(value)) != 0;
-    case res::Setting::DisplayType:
-      return value == frame.m_nDisplayType;
-  }
-  return false;
+  // The page items show their own flags, not the page shown.
+  if (setting == res::Setting::Page) return frame.m_bPageChecked.at(static_cast<std::size_t>(value)) != 0;
+  return frame.*FieldOf(setting).field == value;
 }
 
 void CMainFrame::OnExit() {

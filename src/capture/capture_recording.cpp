@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/c_locale.h"
 #include "platform/failure_reason.h"
@@ -31,8 +32,6 @@ std::string JoinCaptureSlots(const decode::CaptureEntries& slots) {
   return text;
 }
 
-}  // namespace
-
 // The log is unbuffered: on failure it is cut back to where the line began.
 bool AppendWholeLine(std::FILE* file, const std::string& line) {
   const off_t start = ftello(file);
@@ -44,24 +43,7 @@ bool AppendWholeLine(std::FILE* file, const std::string& line) {
   return false;
 }
 
-std::string FormatCaptureRecord(const std::tm& time, std::int32_t number, const decode::CaptureEntries& capture) {
-  const std::string text = JoinCaptureSlots(capture);
-  return platform::FormatC("%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d%c%8.8d%c%s\r\n", time.tm_year + 1900, time.tm_mon + 1,
-                           time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, ',', number, ',', text.c_str());
-}
-
-std::FILE* OpenCaptureFile(const std::string& path) {
-  // Binary: the line ends are written as CR LF on every platform.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  // Unbuffered: each record reaches the file as it is written, so a crash or a kill loses none.
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
-std::string CaptureOpenFailure(const std::string& path, int error) {
-  return platform::WithReason("Could not Open Capture File", path, platform::SystemErrorText(error));
-}
-
+// Closes `file` and forgets it; false when the close reported an error.
 bool CloseCaptureFile(std::FILE*& file) {
   std::FILE* closing = file;
   file = nullptr;  // the stream is gone whatever fclose reports
@@ -69,11 +51,63 @@ bool CloseCaptureFile(std::FILE*& file) {
   return std::fclose(closing) == 0 && flushed;
 }
 
-bool TakeCaptureTime(std::uint32_t& lastCapture, std::int32_t interval, std::int64_t now) {
+constexpr char kCloseFailure[] = "Could not Close File";
+
+}  // namespace
+
+std::string FormatCaptureRecord(const std::tm& time, std::int32_t number, const decode::CaptureEntries& capture) {
+  const std::string text = JoinCaptureSlots(capture);
+  return platform::FormatC("%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d%c%8.8d%c%s\r\n", time.tm_year + 1900, time.tm_mon + 1,
+                           time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, ',', number, ',', text.c_str());
+}
+
+bool ShowFailures(platform::Messages& messages, const Failures& failures) {
+  for (const std::string& failure : failures) messages.ShowMessage(failure, "Error", platform::MessageButtons::Ok);
+  return failures.empty();
+}
+
+Failures Recording::Start(const std::string& path, bool lineUp) {
+  count = 0;
+  running = false;
+  if (!lineUp) return {};
+  if (path.empty()) return {"No Capture file path specified"};
+  // Binary: the line ends are written as CR LF on every platform.
+  file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return {platform::WithReason("Could not Open Capture File", path, platform::SystemErrorText(errno))};
+  }
+  // Unbuffered: each record reaches the file as it is written, so a crash or a kill loses none.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  running = true;
+  return {};
+}
+
+bool Recording::Due(std::int32_t interval, std::int64_t now) {
+  if (!running) return false;
   const auto seconds = static_cast<std::uint32_t>(now);
   if (lastCapture + static_cast<std::uint32_t>(interval) > seconds) return false;
   lastCapture = seconds;
   return true;
+}
+
+Failures Recording::Write(platform::Clock& clock, const decode::CaptureEntries& capture) {
+  const std::tm local = clock.LocalTime(clock.Now());
+  if (AppendWholeLine(file, FormatCaptureRecord(local, count, capture))) {
+    ++count;
+    return {};
+  }
+  // Closed and stopped before anyone shows why, so that nothing reaches the log meanwhile.
+  Failures failures{"Error Writing to file"};
+  if (!CloseCaptureFile(file)) failures.emplace_back(kCloseFailure);
+  running = false;
+  return failures;
+}
+
+Failures Recording::Stop() {
+  const bool closed = CloseCaptureFile(file);
+  running = false;
+  if (!closed) return {kCloseFailure};
+  return {};
 }
 
 }  // namespace capture

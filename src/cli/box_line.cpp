@@ -2,20 +2,20 @@
 
 #include "cli/exit_status.h"
 #include "platform/c_locale.h"
-#include "platform/stored_settings.h"
+#include "platform/port_names.h"
 #include "serial/box_commands.h"
 
 namespace cli {
 
 std::optional<LineChoice> ChooseLine(const Options& options, Console& console) {
-  platform::SettingsSource& settings = console.settings;
-  const platform::StoredSettings stored = platform::ReadStoredSettings(settings);
+  platform::SettingsSource& source = console.settings;
+  const settings::StoredSettings stored = settings::ReadStoredSettings(source);
   LineChoice line;
   line.baudRate = options.baud.value_or(stored.baudRate);
   line.captureInterval = options.interval.value_or(stored.captureInterval);
   if (!options.port) {
     line.portName = platform::PortName(stored.comPort);
-    line.devicePath = settings.PortDevicePath(line.portName);
+    line.devicePath = source.PortDevicePath(line.portName);
     return line;
   }
   line.portName = *options.port;
@@ -30,7 +30,7 @@ std::optional<LineChoice> ChooseLine(const Options& options, Console& console) {
                  line.portName.c_str());
     return std::nullopt;
   }
-  line.devicePath = settings.PortDevicePath(name);
+  line.devicePath = source.PortDevicePath(name);
   return line;
 }
 

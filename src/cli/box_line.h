@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "serial/connection.h"
 #include "serial/sentence_watch.h"
+#include "settings/stored_settings.h"
 
 namespace cli {
 
@@ -16,8 +17,8 @@ namespace cli {
 struct LineChoice {
   std::string portName;    // as the user gave it or the settings name it
   std::string devicePath;  // empty: the port names no device
-  std::int32_t baudRate = 9600;
-  std::int32_t captureInterval = 1;
+  std::int32_t baudRate = settings::kDefaults.baudRate;
+  std::int32_t captureInterval = settings::kDefaults.captureInterval;
 };
 // Nothing, with its message shown, when --port is neither COM1 to COM11 nor a path.
 std::optional<LineChoice> ChooseLine(const Options& options, Console& console);

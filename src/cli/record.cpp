@@ -1,5 +1,4 @@
 // record: the capture log of the window, written as its recording writes it.
-#include <cerrno>
 #include <limits>
 
 #include "capture/capture_recording.h"
@@ -11,17 +10,13 @@
 namespace cli {
 namespace {
 
-// The recording of one run: the log, its count, and the time of its last record.
-struct Recording {
+// The fields of the recording of one run.
+struct RecordingFields {
   std::FILE* file = nullptr;
+  bool running = false;
   std::int32_t count = 0;
   std::uint32_t lastCapture = 0;  // 0: the first block gives the first record
-  bool failed = false;
 };
-
-void ShowError(Console& console, const std::string& text) {
-  console.messages.ShowMessage(text, "Error", platform::MessageButtons::Ok);
-}
 
 }  // namespace
 
@@ -29,10 +24,12 @@ int RunRecord(const Options& options, Console& console) {
   const std::optional<LineChoice> line = ChooseLine(options, console);
   if (!line) return kExitUsage;
   Screen screen = StartScreen(0, console.messages);
-  Recording recording;
+  RecordingFields fields;
+  capture::Recording recording{fields.file, fields.running, fields.count, fields.lastCapture};
+  capture::Failures writeFailures;
   const long wanted = options.records.value_or(std::numeric_limits<long>::max());
   const auto progress = [&] {
-    if (console.errTerminal) std::fprintf(console.err, "\rRECORDING:%d\x1b[K", static_cast<int>(recording.count));
+    if (console.errTerminal) std::fprintf(console.err, "\rRECORDING:%d\x1b[K", static_cast<int>(fields.count));
   };
 
   SentenceCheck sentences(console);
@@ -42,47 +39,28 @@ int RunRecord(const Options& options, Console& console) {
       [&](const std::string& block) {
         screen.Take(block);
         sentences.Take(block);
-        if (recording.file == nullptr || recording.count >= wanted) return;
-        if (!capture::TakeCaptureTime(recording.lastCapture, line->captureInterval, console.clock.Now())) return;
-        const std::tm local = console.clock.LocalTime(console.clock.Now());
-        if (!capture::AppendWholeLine(recording.file,
-                                      capture::FormatCaptureRecord(local, recording.count, screen.capture))) {
-          recording.failed = true;
-          return;
-        }
-        ++recording.count;
-        progress();
+        if (fields.count >= wanted || !recording.Due(line->captureInterval, console.clock.Now())) return;
+        writeFailures = recording.Write(console.clock, screen.capture);
+        if (writeFailures.empty()) progress();
       },
       connection);
   if (opened != kExitDone) return opened;
 
   // As the window's: the log is opened, emptied, once the line is up.
-  recording.file = capture::OpenCaptureFile(options.file);
-  if (recording.file == nullptr) {
-    ShowError(console, capture::CaptureOpenFailure(options.file, errno));
-    return kExitFile;
-  }
+  if (!capture::ShowFailures(console.messages, recording.Start(options.file, true))) return kExitFile;
   if (console.errTerminal) std::fputs("RECORDING...", console.err);
   const auto deadline = options.seconds ? platform::ConsoleLoop::Clock::now() + std::chrono::seconds(*options.seconds)
                                         : platform::ConsoleLoop::Clock::time_point::max();
   const Ending ending = RunLine(
-      console, connection, screen.blocks, [&] { return recording.failed || recording.count >= wanted; }, deadline);
+      console, connection, screen.blocks, [&] { return !fields.running || fields.count >= wanted; }, deadline);
   // Nothing more reaches the log once the reader has ended, before its line.
   connection.reader.reset();
   connection.device.reset();
   if (console.errTerminal) std::fputs("\n", console.err);
 
-  const bool closed = capture::CloseCaptureFile(recording.file);
-  if (recording.failed) {
-    ShowError(console, "Error Writing to file");
-    if (!closed) ShowError(console, "Could not Close File");
-    return kExitFile;
-  }
-  if (!closed) {
-    ShowError(console, "Could not Close File");
-    return kExitFile;
-  }
-  std::fprintf(console.err, "%d records in %s\n", recording.count, options.file.c_str());
+  // A write that failed has closed the log already.
+  if (!capture::ShowFailures(console.messages, fields.running ? recording.Stop() : writeFailures)) return kExitFile;
+  std::fprintf(console.err, "%d records in %s\n", fields.count, options.file.c_str());
   return sentences.Report(ending);
 }
 

@@ -3,7 +3,7 @@
 #include "cli/options.h"
 #include "decode/page_file.h"
 #include "platform/c_locale.h"
-#include "serial/box_status.h"
+#include "serial/received_block.h"
 
 namespace cli {
 namespace {
@@ -54,8 +54,7 @@ constexpr int kTextScreenLines = decode::kGridRows + 3;
 }  // namespace
 
 void Screen::Take(const std::string& block) {
-  serial::UpdateBoxStatus(block, status);
-  decode::DecodeBlock(block, page, pageKeys, {grid, label, value, capture});
+  serial::ShowReceivedBlock(block, status, page, pageKeys, {grid, label, value, capture});
   ++blocks;
 }
 

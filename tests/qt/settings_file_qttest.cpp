@@ -2,9 +2,9 @@
 // the window's QSettings store finds.
 #include <gtest/gtest.h>
 
+#include "platform/port_names.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/settings/qt_settings_store.h"
-#include "platform/stored_settings.h"
 #include "support/frame_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/port_names.h"
 #include "platform/whole_file.h"
-#include "platform/stored_settings.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <limits>
 
-#include "platform/stored_settings.h"
+#include "platform/port_names.h"
 
 namespace platform {
 namespace {
