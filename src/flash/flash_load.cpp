@@ -264,7 +264,7 @@ bool FlashLoad::SendToBox(std::string_view bytes, bool acknowledged) {
   if (acknowledged && unacknowledgedSent_) serial::SettleBeforeReply(port_, lineBaudRate_);
   unacknowledgedSent_ = !acknowledged;
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return serial::SendBoxCommand(port_, data, acknowledged) == 0;
+  return serial::WriteToBox(port_, data, acknowledged).ok();
 }
 
 LoadEnd FlashLoad::Stop(const char* message) {

@@ -36,7 +36,8 @@ Clock::time_point ReplyDeadline(std::size_t sentBytes) {
 
 }  // namespace
 
-int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> bytes, bool awaitReply) {
+BoxWrite WriteToBox(platform::SerialDevice& port, std::span<const std::uint8_t> bytes, bool awaitReply) {
+  using Outcome = BoxWrite::Outcome;
   if (awaitReply) {
     // Bytes already queued would be taken for the reply; a single one left behind would
     // shift it by a byte and fail a good answer.
@@ -50,17 +51,25 @@ int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> b
   // A queue that never drains fails the exchange; a device that fails is left to the
   // write, which reports the system's error.
   const int queued = std::max(port.QueuedOut(), 0);
-  if (!port.WaitForOutput(1, Clock::now() + kDrainTime + kPerByte * queued) && port.QueuedOut() >= 0) return 1;
+  if (!port.WaitForOutput(1, Clock::now() + kDrainTime + kPerByte * queued) && port.QueuedOut() >= 0) {
+    return {Outcome::QueueStuck};
+  }
 
-  if (const int error = port.Write(bytes.data(), bytes.size()); error != 0) return error;
-  if (!awaitReply) return 0;
+  if (const int error = port.Write(bytes.data(), bytes.size()); error != 0) return {Outcome::WriteFailed, error};
+  if (!awaitReply) return {};
 
   if (port.WaitForInput(kReplyLength, ReplyDeadline(bytes.size())) != platform::SerialDevice::WaitResult::Ready) {
-    return 1;
+    return {Outcome::NoReply};
   }
   std::uint8_t reply[kReplyLength];
-  if (port.Read(reply, sizeof reply) != kReplyLength) return 1;
-  return IsGoodReply(reply, bytes) ? 0 : 1;
+  if (port.Read(reply, sizeof reply) != kReplyLength) return {Outcome::NoReply};
+  return IsGoodReply(reply, bytes) ? BoxWrite{} : BoxWrite{Outcome::WrongReply};
+}
+
+int SendBoxCommand(platform::SerialDevice& port, std::span<const std::uint8_t> bytes, bool awaitReply) {
+  const BoxWrite written = WriteToBox(port, bytes, awaitReply);
+  if (written.ok()) return 0;
+  return written.outcome == BoxWrite::Outcome::WriteFailed ? written.systemError : 1;
 }
 
 void SettleBeforeReply(platform::SerialDevice& port, int baudRate) {

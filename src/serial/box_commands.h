@@ -13,10 +13,22 @@ inline constexpr char kBoxNextPage[] = "$PQRVC,N";
 inline constexpr char kBoxSetDisplay[] = "$PQRVC,S";
 inline constexpr char kBoxCommandG[] = "$PQRVC,G";
 
+// How a write to the box ended.
+struct BoxWrite {
+  enum class Outcome { Done, QueueStuck, WriteFailed, NoReply, WrongReply };
+  Outcome outcome = Outcome::Done;
+  int systemError = 0;  // WriteFailed: the system's error code
+
+  bool ok() const { return outcome == Outcome::Done; }
+};
+
 // Writes `bytes` to the box once the transmit queue has drained. With `awaitReply` it
 // then waits for a 6-byte reply, which is good when it begins "##" or repeats bytes 3 to
-// 6 of `bytes`. Returns 0, the system error code of a failed write, or 1 for a queue that
-// never drains or a bad or missing reply.
+// 6 of `bytes`.
+BoxWrite WriteToBox(platform::SerialDevice& device, std::span<const std::uint8_t> bytes, bool awaitReply);
+
+// WriteToBox as an integer: 0, the system error code of a failed write, or 1 for a queue
+// that never drains or a bad or missing reply.
 int SendBoxCommand(platform::SerialDevice& device, std::span<const std::uint8_t> bytes, bool awaitReply);
 
 // Before an acknowledged write that follows bytes written without one: waits, at most a

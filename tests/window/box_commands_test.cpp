@@ -82,6 +82,28 @@ TEST_F(SerialBoxCommandTest, TheReplyOfAnAcknowledgedWriteDecides) {
   }
 }
 
+// The loader's write tells a wrong reply from none and from a failed write, which the
+// integer result gives alike as 1.
+TEST_F(SerialBoxCommandTest, WriteToBoxSaysHowTheWriteEnded) {
+  StartOn();
+  ConnectAndTakeG();
+  using Outcome = serial::BoxWrite::Outcome;
+  const std::string record = ":10010000214601360121470136007EFE09D2190140\r\n";
+  for (const auto& [reply, outcome] :
+       {std::pair{std::string("0100zz"), Outcome::Done}, std::pair{std::string(":100zz"), Outcome::WrongReply},
+        std::pair{std::string("##o"), Outcome::NoReply}}) {
+    const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+    std::thread answer([&] {
+      if (box->Receive(record.size(), 2s) == record) box->Send(reply);
+    });
+    const serial::BoxWrite written = serial::WriteToBox(
+        *frame->m_hPort, {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()}, true);
+    answer.join();
+    EXPECT_EQ(written.outcome, outcome) << reply;
+    EXPECT_EQ(written.ok(), outcome == Outcome::Done) << reply;
+  }
+}
+
 TEST_F(SerialBoxCommandTest, BytesQueuedBeforeTheWriteAreNotTakenForTheReply) {
   StartOn();
   ConnectAndTakeG();
