@@ -50,6 +50,10 @@ class SerialDevice {
   // Blocks (never spinning) until at least `count` bytes are queued for reading,
   // `deadline` passes, Wake() is called or the device fails (a hang-up included).
   virtual WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) = 0;
+  // Blocks until `until` without watching the received bytes, so that their arrivals do
+  // not wake it: TimedOut then, Woken as WaitForInput is, Failed when the device fails or
+  // hangs up.
+  virtual WaitResult Rest(Clock::time_point until) = 0;
   // Blocks until the transmit queue holds at most `count` bytes: false when `deadline`
   // passes first or the device fails.
   virtual bool WaitForOutput(std::size_t count, Clock::time_point deadline) = 0;

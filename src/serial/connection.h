@@ -14,7 +14,7 @@ namespace serial {
 struct Connection {
   std::unique_ptr<platform::SerialDevice> device;
   std::unique_ptr<ReaderThread> reader;  // reads `device`: goes before it
-  std::string error;  // empty when the line is open
+  std::string error;                     // empty when the line is open
 };
 
 // Opens `devicePath` raw at `baudRate` with RTS raised and starts its reader, which hands

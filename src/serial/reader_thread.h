@@ -1,6 +1,7 @@
 // The reader thread of one connection. It only does port I/O: it gathers the received
-// bytes, without spinning, hands each block of them to the UI thread and waits until the
-// UI thread has dealt with it. So only the UI thread ever touches the record.
+// bytes, without spinning and waking as rarely as a block's bound on the screen allows,
+// hands each block of them to the UI thread and waits until the UI thread has dealt with
+// it. So only the UI thread ever touches the record.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +52,8 @@ class ReaderThread {
     std::shared_ptr<Link> link_;
   };
 
-  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, BlockHandler onBlock,
+  // `baudRate` is the line's: the reader rests by it while a block is incomplete.
+  ReaderThread(platform::SerialDevice& port, int baudRate, platform::UiQueue& uiQueue, BlockHandler onBlock,
                FailureHandler onFailure = {});
   // Stops the thread.
   ~ReaderThread();
@@ -74,6 +76,7 @@ class ReaderThread {
 
  private:
   platform::SerialDevice& port_;
+  const int baudRate_;
   std::shared_ptr<Link> link_;
   std::thread thread_;
 };

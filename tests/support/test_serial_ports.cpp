@@ -21,6 +21,7 @@ class HookedDevice final : public platform::SerialDevice {
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override {
     return Before("WaitForInput").WaitForInput(count, deadline);
   }
+  WaitResult Rest(Clock::time_point until) override { return Before("Rest").Rest(until); }
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override {
     return Before("WaitForOutput").WaitForOutput(count, deadline);
   }

@@ -319,6 +319,19 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
   }
 }
 
+SerialDevice::WaitResult PosixSerialDevice::Rest(Clock::time_point until) {
+  // Without events poll() still reports a hang-up, but the terminal's wakes for arrivals
+  // pass it by.
+  switch (PollDevice(0, until)) {
+    case PollResult::Woken:
+      return WaitResult::Woken;
+    case PollResult::Failed:
+      return WaitResult::Failed;
+    default:
+      return WaitResult::TimedOut;
+  }
+}
+
 std::size_t PosixSerialDevice::TakenAside() {
   std::lock_guard<std::mutex> lock(asideMutex_);
   return aside_.size();

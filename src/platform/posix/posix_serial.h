@@ -30,6 +30,7 @@ class PosixSerialDevice final : public SerialDevice {
   long Read(std::uint8_t* buffer, std::size_t size) override;
   int Write(const std::uint8_t* data, std::size_t size) override;
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
+  WaitResult Rest(Clock::time_point until) override;
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
   void Wake() override;
   void Interrupt() override;

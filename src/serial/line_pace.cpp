@@ -1,0 +1,51 @@
+#include "serial/line_pace.h"
+
+#include <algorithm>
+
+namespace serial {
+namespace {
+
+using namespace std::chrono_literals;
+using Duration = LinePace::Duration;
+
+// A USB adapter holds what it receives up to its latency timer (16 ms by default) and hands
+// it on in one packet: the last bytes of a block can reach the port this much sooner than
+// the count already there says.
+constexpr Duration kAdapterHold = 16ms;
+// The longest rest near a block's end, and while the line's pace is not known: a block is
+// on the screen within 8 ms of its last byte, with room for the scheduler and the paint.
+constexpr Duration kShortRest = 5ms;
+// The longest rest while the line keeps to its pace, far from a block's end. It bounds how
+// late a sender could make a block that, without a pause, goes over the pace it has kept.
+constexpr Duration kLongRest = 100ms;
+// Below this a rest would cost more wakes than the bytes it waits for.
+constexpr Duration kLeastRest = 1ms;
+
+}  // namespace
+
+LinePace::LinePace(int baudRate) : bytesPerSecond_(std::max(baudRate, 1) / 10.0) {}
+
+Duration LinePace::NextRest(std::size_t missing) const {
+  if (silent_) return kWatch;
+  const auto due = std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(static_cast<double>(missing) / bytesPerSecond_));
+  const Duration rest =
+      due > kAdapterHold ? std::min(due - kAdapterHold, kept_ ? kLongRest : kShortRest) : std::min(due, kShortRest);
+  return std::max(rest, Duration(kLeastRest));
+}
+
+void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
+  if (watched || arrived == 0) {
+    // The line has just come back, or gone quiet: its pace is to be seen again.
+    silent_ = arrived == 0;
+    kept_ = false;
+    return;
+  }
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  // What the line could have brought, with a USB packet's worth held from before.
+  const double most = bytesPerSecond_ * (seconds + std::chrono::duration<double>(kAdapterHold).count()) + 1.0;
+  kept_ = static_cast<double>(arrived) <= most;
+  if (!kept_) bytesPerSecond_ = static_cast<double>(arrived) / std::max(seconds, 1e-3);
+}
+
+}  // namespace serial

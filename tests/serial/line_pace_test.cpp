@@ -1,0 +1,76 @@
+#include "serial/line_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using serial::LinePace;
+using Duration = LinePace::Duration;
+
+struct Wait {
+  std::size_t arrived;
+  Duration elapsed;
+  bool watched;
+};
+
+// The pace at 4800 baud (480 bytes a second) after `waits`.
+LinePace PaceAfter(const std::vector<Wait>& waits) {
+  LinePace pace(4800);
+  for (const Wait& w : waits) pace.Took(w.arrived, w.elapsed, w.watched);
+  return pace;
+}
+
+TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
+  const Wait firstArrival{1, 300ms, true};
+  const Wait keptPace{10, 20ms, false};  // 480 bytes a second
+  struct Case {
+    const char* what;
+    std::vector<Wait> waits;
+    std::size_t missing;
+    Duration rest;
+  };
+  for (const Case& c : {
+           Case{"a line not heard yet is watched", {}, 280, LinePace::kWatch},
+           Case{"a line that has gone quiet is watched",
+                {firstArrival, keptPace, {0, 5ms, false}},
+                280,
+                LinePace::kWatch},
+           Case{"a line just back rests briefly: its pace is not known", {firstArrival}, 280, 5ms},
+           Case{
+               "a line that keeps its pace rests long, far from the block's end", {firstArrival, keptPace}, 280, 100ms},
+           // 100 bytes take 208 ms; a USB adapter may hold 16 ms of them.
+           Case{"the last rest before the end ends early by an adapter's hold",
+                {firstArrival, keptPace},
+                50,
+                std::chrono::duration_cast<Duration>(std::chrono::microseconds(104167) - 16ms)},
+           Case{"near the end, rests are short", {firstArrival, keptPace}, 7, 5ms},
+           Case{"for the last byte, the rest is its time on the line",
+                {firstArrival, keptPace},
+                1,
+                std::chrono::microseconds(2083)},
+           Case{"no rest is shorter than a millisecond", {firstArrival, {1000, 10ms, false}, keptPace}, 1, 1ms},
+           // 200 bytes in 10 ms: 20000 bytes a second, far above 4800 baud's.
+           Case{"a faster sender sets the pace and rests stay short", {firstArrival, {200, 10ms, false}}, 280, 5ms},
+           Case{"at a faster sender's pace the block is due sooner",
+                {firstArrival, {200, 10ms, false}, {100, 10ms, false}},
+                700,
+                std::chrono::duration_cast<Duration>(35ms - 16ms)},
+       }) {
+    const LinePace pace = PaceAfter(c.waits);
+    const double restUs = std::chrono::duration<double, std::micro>(pace.NextRest(c.missing)).count();
+    const double expectedUs = std::chrono::duration<double, std::micro>(c.rest).count();
+    EXPECT_NEAR(restUs, expectedUs, 1.0) << c.what;
+  }
+}
+
+TEST(LinePaceTest, AUsbPacketsWorthMoreThanThePaceIsStillThePace) {
+  // 16 ms lumps of a 4800-baud line: 8 bytes at once after a rest of 1 ms.
+  const LinePace pace = PaceAfter({{1, 300ms, true}, {8, 1ms, false}});
+  EXPECT_DOUBLE_EQ(pace.bytesPerSecond(), 480.0);
+  EXPECT_EQ(pace.NextRest(280), 100ms);
+}
+
+}  // namespace
