@@ -17,9 +17,12 @@ constexpr Duration kAdapterHold = 16ms;
 constexpr Duration kShortRest = 5ms;
 // The longest rest while the line keeps to its pace, far from a block's end. It bounds how
 // late a sender could make a block that, without a pause, goes over the pace it has kept.
-constexpr Duration kLongRest = 100ms;
+constexpr Duration kLongRest = 200ms;
 // Below this a rest would cost more wakes than the bytes it waits for.
 constexpr Duration kLeastRest = 1ms;
+// A line quiet for longer has paused, and its sender may go on at another pace; shorter
+// gaps are a USB adapter's packets.
+constexpr Duration kPause = 2 * kAdapterHold;
 
 }  // namespace
 
@@ -35,10 +38,18 @@ Duration LinePace::NextRest(std::size_t missing) const {
 }
 
 void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
-  if (watched || arrived == 0) {
-    // The line has just come back, or gone quiet: its pace is to be seen again.
-    silent_ = arrived == 0;
-    kept_ = false;
+  if (arrived == 0) {
+    // Quiet: the line is watched until it brings the next byte.
+    silent_ = true;
+    quietFor_ += elapsed;
+    return;
+  }
+  silent_ = false;
+  const bool paused = quietFor_ + (watched ? elapsed : Duration::zero()) > kPause;
+  quietFor_ = Duration::zero();
+  if (watched) {
+    // Back after a pause, the pace is to be seen again.
+    if (paused) kept_ = false;
     return;
   }
   const double seconds = std::chrono::duration<double>(elapsed).count();

@@ -31,7 +31,8 @@ class LinePace {
  private:
   double bytesPerSecond_;
   bool silent_ = true;
-  bool kept_ = false;  // the line has kept to the pace since it was last silent
+  bool kept_ = false;     // the line has kept to the pace since its last pause
+  Duration quietFor_{0};  // since the last arrival, over the waits that brought nothing
 };
 
 }  // namespace serial

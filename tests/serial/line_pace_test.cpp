@@ -40,7 +40,15 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 LinePace::kWatch},
            Case{"a line just back rests briefly: its pace is not known", {firstArrival}, 280, 5ms},
            Case{
-               "a line that keeps its pace rests long, far from the block's end", {firstArrival, keptPace}, 280, 100ms},
+               "a line that keeps its pace rests long, far from the block's end", {firstArrival, keptPace}, 280, 200ms},
+           Case{"a line back after a pause rests briefly again",
+                {firstArrival, keptPace, {0, 5ms, false}, {1, 40ms, true}},
+                280,
+                5ms},
+           Case{"a gap of a USB packet is no pause",
+                {firstArrival, keptPace, {0, 5ms, false}, {8, 11ms, true}},
+                280,
+                200ms},
            // 100 bytes take 208 ms; a USB adapter may hold 16 ms of them.
            Case{"the last rest before the end ends early by an adapter's hold",
                 {firstArrival, keptPace},
@@ -70,7 +78,7 @@ TEST(LinePaceTest, AUsbPacketsWorthMoreThanThePaceIsStillThePace) {
   // 16 ms lumps of a 4800-baud line: 8 bytes at once after a rest of 1 ms.
   const LinePace pace = PaceAfter({{1, 300ms, true}, {8, 1ms, false}});
   EXPECT_DOUBLE_EQ(pace.bytesPerSecond(), 480.0);
-  EXPECT_EQ(pace.NextRest(280), 100ms);
+  EXPECT_EQ(pace.NextRest(280), 200ms);
 }
 
 }  // namespace
