@@ -49,6 +49,7 @@ class AnsweringLine final : public platform::SerialDevice {
   void Wake() override {}
   void Interrupt() override {}
   void ClearInterrupt() override {}
+  bool SetLowLatency(bool) override { return false; }
 
  private:
   const std::uint8_t* data_;

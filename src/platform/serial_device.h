@@ -64,6 +64,26 @@ class SerialDevice {
   // thread takes another out of its wait without closing the device. Wake() stays.
   virtual void Interrupt() = 0;
   virtual void ClearInterrupt() = 0;
+
+  // On: asks the driver to hand on each received byte at once (a USB adapter's latency
+  // timer, 16 ms by default, at its least). Off: puts back the port's setting from before.
+  // False where the port has no such setting (a pseudo-terminal), which changes nothing.
+  virtual bool SetLowLatency(bool on) = 0;
+};
+
+// Low latency on a port, where it allows it, for the guard's lifetime: a short answer of
+// the box then comes at once rather than with the adapter's next packet. Null: no port.
+class [[nodiscard]] LowLatency {
+ public:
+  explicit LowLatency(SerialDevice* port) : port_(port != nullptr && port->SetLowLatency(true) ? port : nullptr) {}
+  ~LowLatency() {
+    if (port_ != nullptr) port_->SetLowLatency(false);
+  }
+  LowLatency(const LowLatency&) = delete;
+  LowLatency& operator=(const LowLatency&) = delete;
+
+ private:
+  SerialDevice* const port_;
 };
 
 // Opens serial devices by path.

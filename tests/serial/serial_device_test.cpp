@@ -272,6 +272,31 @@ TEST_F(SerialDeviceTest, ARestEndsAtOnceWhenWokenInterruptedOrHungUp) {
   }
 }
 
+// A USB adapter's driver takes the request; a pseudo-terminal has no such setting, and the
+// line goes on as it was.
+TEST_F(SerialDeviceTest, APseudoTerminalRefusesLowLatencyAndKeepsWorking) {
+  auto device = OpenConfigured(9600);
+  ASSERT_NE(device, nullptr);
+  const termios before = peer.Settings();
+  {
+    const platform::LowLatency lowLatency(device.get());
+    EXPECT_FALSE(device->SetLowLatency(true));
+    const std::uint8_t question[] = {'?'};
+    EXPECT_EQ(device->Write(question, 1), 0);
+    EXPECT_EQ(peer.Receive(1, 1s), "?");
+    ASSERT_TRUE(peer.Send("!"));
+    EXPECT_EQ(device->WaitForInput(1, Clock::now() + 1s), SerialDevice::WaitResult::Ready);
+  }
+  EXPECT_FALSE(device->SetLowLatency(false));
+  const termios after = peer.Settings();
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  std::uint8_t answer = 0;
+  EXPECT_EQ(device->Read(&answer, 1), 1);
+  EXPECT_EQ(answer, '!');
+}
+
 TEST_F(SerialDeviceTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {
   auto device = OpenConfigured(57600);
   ASSERT_NE(device, nullptr);

@@ -28,6 +28,9 @@ class HookedDevice final : public platform::SerialDevice {
   void Wake() override { Before("Wake").Wake(); }
   void Interrupt() override { Before("Interrupt").Interrupt(); }
   void ClearInterrupt() override { Before("ClearInterrupt").ClearInterrupt(); }
+  bool SetLowLatency(bool on) override {
+    return Before(on ? "SetLowLatency(on)" : "SetLowLatency(off)").SetLowLatency(on);
+  }
 
  private:
   platform::SerialDevice& Before(const std::string& operation) {

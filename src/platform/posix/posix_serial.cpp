@@ -1,6 +1,9 @@
 #include "platform/posix/posix_serial.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -366,6 +369,28 @@ bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
     if (ready < 0 && errno != EINTR) return false;
     if (ready > 0) return false;  // only a failure or a hang-up is reported without events
   }
+}
+
+bool PosixSerialDevice::SetLowLatency(bool on) {
+#if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
+  std::lock_guard<std::mutex> lock(termiosMutex_);
+  serial_struct line{};
+  if (ioctl(fd_, TIOCGSERIAL, &line) != 0) return false;
+  if (on) {
+    const int before = line.flags;
+    line.flags |= ASYNC_LOW_LATENCY;
+    if (ioctl(fd_, TIOCSSERIAL, &line) != 0) return false;
+    if (!serialFlagsBefore_) serialFlagsBefore_ = before;
+    return true;
+  }
+  if (!serialFlagsBefore_) return true;
+  line.flags = (line.flags & ~ASYNC_LOW_LATENCY) | (*serialFlagsBefore_ & ASYNC_LOW_LATENCY);
+  serialFlagsBefore_.reset();
+  return ioctl(fd_, TIOCSSERIAL, &line) == 0;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 void PosixSerialDevice::Wake() {

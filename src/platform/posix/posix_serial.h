@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/posix/uucp_lock.h"
@@ -35,6 +36,7 @@ class PosixSerialDevice final : public SerialDevice {
   void Wake() override;
   void Interrupt() override;
   void ClearInterrupt() override;
+  bool SetLowLatency(bool on) override;
 
  private:
   enum class PollResult { Readable, Writable, Elapsed, Woken, Failed };
@@ -62,6 +64,7 @@ class PosixSerialDevice final : public SerialDevice {
   SerialTimeouts timeouts_;
   std::mutex termiosMutex_;  // the read-modify-write of the terminal's settings
   std::size_t wakeCount_ = 0;
+  std::optional<int> serialFlagsBefore_;  // while low latency is on
   std::mutex asideMutex_;
   std::deque<std::uint8_t> aside_;
   std::mutex wakeMutex_;
