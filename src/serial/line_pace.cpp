@@ -23,6 +23,9 @@ constexpr Duration kLeastRest = 1ms;
 // A line quiet for longer has paused, and its sender may go on at another pace; shorter
 // gaps are a USB adapter's packets.
 constexpr Duration kPause = 2 * kAdapterHold;
+// How far back the pace is judged: long enough for a few USB packets, short enough that a
+// sender who has kept below the pace cannot hide a faster one in the slack.
+constexpr Duration kLookBack = 500ms;
 
 }  // namespace
 
@@ -42,21 +45,30 @@ void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
     // Quiet: the line is watched until it brings the next byte.
     silent_ = true;
     quietFor_ += elapsed;
+    seenFor_ += elapsed;
     return;
   }
   silent_ = false;
   const bool paused = quietFor_ + (watched ? elapsed : Duration::zero()) > kPause;
   quietFor_ = Duration::zero();
-  if (watched) {
-    // Back after a pause, the pace is to be seen again.
-    if (paused) kept_ = false;
+  if (paused) {
+    // Back after a pause, the pace is to be seen again, from these bytes on.
+    kept_ = false;
+    seenBytes_ = arrived;
+    seenFor_ = Duration::zero();
     return;
   }
-  const double seconds = std::chrono::duration<double>(elapsed).count();
+  if (seenFor_ > kLookBack) {
+    seenBytes_ = 0;
+    seenFor_ = Duration::zero();
+  }
+  seenBytes_ += arrived;
+  seenFor_ += elapsed;
+  const double seconds = std::chrono::duration<double>(seenFor_).count();
   // What the line could have brought, with a USB packet's worth held from before.
   const double most = bytesPerSecond_ * (seconds + std::chrono::duration<double>(kAdapterHold).count()) + 1.0;
-  kept_ = static_cast<double>(arrived) <= most;
-  if (!kept_) bytesPerSecond_ = static_cast<double>(arrived) / std::max(seconds, 1e-3);
+  kept_ = static_cast<double>(seenBytes_) <= most;
+  if (!kept_) bytesPerSecond_ = static_cast<double>(seenBytes_) / std::max(seconds, 1e-3);
 }
 
 }  // namespace serial

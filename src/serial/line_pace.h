@@ -33,6 +33,10 @@ class LinePace {
   bool silent_ = true;
   bool kept_ = false;     // the line has kept to the pace since its last pause
   Duration quietFor_{0};  // since the last arrival, over the waits that brought nothing
+  // What the line has brought since it last paused, or over the last stretch of the
+  // stream: one wait may fall between two USB packets, a few of them do not.
+  std::size_t seenBytes_ = 0;
+  Duration seenFor_{0};
 };
 
 }  // namespace serial

@@ -60,10 +60,14 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 1,
                 std::chrono::microseconds(2083)},
            Case{"no rest is shorter than a millisecond", {firstArrival, {1000, 10ms, false}, keptPace}, 1, 1ms},
+           Case{"16 ms lumps, each after a rest that brought nothing, keep the pace",
+                {firstArrival, {0, 5ms, false}, {8, 11ms, true}, {0, 5ms, false}, {8, 11ms, true}},
+                280,
+                200ms},
            // 200 bytes in 10 ms: 20000 bytes a second, far above 4800 baud's.
            Case{"a faster sender sets the pace and rests stay short", {firstArrival, {200, 10ms, false}}, 280, 5ms},
            Case{"at a faster sender's pace the block is due sooner",
-                {firstArrival, {200, 10ms, false}, {100, 10ms, false}},
+                {firstArrival, {199, 10ms, false}, {100, 10ms, false}},
                 700,
                 std::chrono::duration_cast<Duration>(35ms - 16ms)},
        }) {
