@@ -49,7 +49,8 @@ void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
     return;
   }
   silent_ = false;
-  const bool paused = quietFor_ + (watched ? elapsed : Duration::zero()) > kPause;
+  const bool paused = !heard_ || quietFor_ + (watched ? elapsed : Duration::zero()) > kPause;
+  heard_ = true;
   quietFor_ = Duration::zero();
   if (paused) {
     // Back after a pause, the pace is to be seen again, from these bytes on.

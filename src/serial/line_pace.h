@@ -31,6 +31,7 @@ class LinePace {
  private:
   double bytesPerSecond_;
   bool silent_ = true;
+  bool heard_ = false;    // a line not heard yet counts as paused
   bool kept_ = false;     // the line has kept to the pace since its last pause
   Duration quietFor_{0};  // since the last arrival, over the waits that brought nothing
   // What the line has brought since it last paused, or over the last stretch of the

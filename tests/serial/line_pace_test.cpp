@@ -39,6 +39,7 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 280,
                 LinePace::kWatch},
            Case{"a line just back rests briefly: its pace is not known", {firstArrival}, 280, 5ms},
+           Case{"so does a line heard at once", {{1, 1ms, true}}, 280, 5ms},
            Case{
                "a line that keeps its pace rests long, far from the block's end", {firstArrival, keptPace}, 280, 200ms},
            Case{"a line back after a pause rests briefly again",
