@@ -103,16 +103,29 @@ double ChildCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Voluntary and involuntary context switches of every thread of `pid` but those in `leaveOut`.
-long ContextSwitches(pid_t pid, const std::set<pid_t>& leaveOut = {}) {
-  long switches = 0;
+// Voluntary and involuntary context switches of each thread of `pid` but those in `leaveOut`.
+std::map<pid_t, long> ContextSwitches(pid_t pid, const std::set<pid_t>& leaveOut = {}) {
+  std::map<pid_t, long> switches;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    if (leaveOut.contains(static_cast<pid_t>(std::atol(task.path().filename().c_str())))) continue;
+    const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
+    if (leaveOut.contains(tid)) continue;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) switches += std::atol(line.c_str() + line.find(':') + 1);
+      if (line.find("ctxt_switches:") != std::string::npos)
+        switches[tid] += std::atol(line.c_str() + line.find(':') + 1);
     }
+  }
+  return switches;
+}
+
+// The switches from `before` to `after`, thread by thread: a thread that has ended since
+// (an idle pool thread) takes its count with it.
+long SwitchesBetween(const std::map<pid_t, long>& before, const std::map<pid_t, long>& after) {
+  long switches = 0;
+  for (const auto& [tid, count] : after) {
+    const auto earlier = before.find(tid);
+    switches += count - (earlier == before.end() ? 0 : earlier->second);
   }
   return switches;
 }
@@ -402,8 +415,8 @@ void BM_VersusGpsd(benchmark::State& state) {
     const std::set<pid_t> notKelvane{waiterTid, playerTid};
     const double kelvaneStart = ProcessCpuSeconds();
     const double gpsdStart = ChildCpuSeconds(gpsdProcess.pid());
-    const long kelvaneSwitchesStart = ContextSwitches(getpid(), notKelvane);
-    const long gpsdSwitchesStart = ContextSwitches(gpsdProcess.pid());
+    const std::map<pid_t, long> kelvaneSwitchesStart = ContextSwitches(getpid(), notKelvane);
+    const std::map<pid_t, long> gpsdSwitchesStart = ContextSwitches(gpsdProcess.pid());
     const double playStart = playCpu;
     const double waitStart = waitCpu;
     const auto start = Clock::now();
@@ -414,8 +427,9 @@ void BM_VersusGpsd(benchmark::State& state) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double kelvaneSwitches =
-        static_cast<double>(ContextSwitches(getpid(), notKelvane) - kelvaneSwitchesStart) / wall;
-    const double gpsdSwitches = static_cast<double>(ContextSwitches(gpsdProcess.pid()) - gpsdSwitchesStart) / wall;
+        static_cast<double>(SwitchesBetween(kelvaneSwitchesStart, ContextSwitches(getpid(), notKelvane))) / wall;
+    const double gpsdSwitches =
+        static_cast<double>(SwitchesBetween(gpsdSwitchesStart, ContextSwitches(gpsdProcess.pid()))) / wall;
     const double gpsdCpu = ChildCpuSeconds(gpsdProcess.pid()) - gpsdStart;
     const double waitOnlyCpu = waitCpu - waitStart;
     const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart) - waitOnlyCpu;
