@@ -26,6 +26,9 @@ constexpr Duration kPause = 2 * kAdapterHold;
 // How far back the pace is judged: long enough for a few USB packets, short enough that a
 // sender who has kept below the pace cannot hide a faster one in the slack.
 constexpr Duration kLookBack = 500ms;
+// A line is trusted to keep its pace only once it has been seen this long: over one short
+// rest a USB packet's worth of slack hides a sender several times faster.
+constexpr Duration kJudgeAfter = 2 * kAdapterHold;
 
 }  // namespace
 
@@ -68,8 +71,12 @@ void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
   const double seconds = std::chrono::duration<double>(seenFor_).count();
   // What the line could have brought, with a USB packet's worth held from before.
   const double most = bytesPerSecond_ * (seconds + std::chrono::duration<double>(kAdapterHold).count()) + 1.0;
-  kept_ = static_cast<double>(seenBytes_) <= most;
-  if (!kept_) bytesPerSecond_ = static_cast<double>(seenBytes_) / std::max(seconds, 1e-3);
+  if (static_cast<double>(seenBytes_) > most) {
+    bytesPerSecond_ = static_cast<double>(seenBytes_) / std::max(seconds, 1e-3);
+    kept_ = false;
+  } else if (seenFor_ >= kJudgeAfter) {
+    kept_ = true;
+  }
 }
 
 }  // namespace serial

@@ -25,7 +25,7 @@ LinePace PaceAfter(const std::vector<Wait>& waits) {
 
 TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
   const Wait firstArrival{1, 300ms, true};
-  const Wait keptPace{10, 20ms, false};  // 480 bytes a second
+  const Wait keptPace{20, 40ms, false};  // 480 bytes a second, seen long enough to be trusted
   struct Case {
     const char* what;
     std::vector<Wait> waits;
@@ -61,6 +61,19 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 1,
                 std::chrono::microseconds(2083)},
            Case{"no rest is shorter than a millisecond", {firstArrival, {1000, 10ms, false}, keptPace}, 1, 1ms},
+           // 10 bytes in 5 ms come from 19200 baud, but fit 4800 baud's pace with a USB packet held.
+           Case{"one short rest is not enough to trust the line", {firstArrival, {10, 5ms, false}}, 280, 5ms},
+           // 21 bytes in 10 ms: 2100 bytes a second; 280 of them take 133 ms.
+           Case{"a sender four times the pace is seen before the line is trusted, and followed",
+                std::vector<Wait>{firstArrival,
+                                  {10, 5ms, false},
+                                  {10, 5ms, false},
+                                  {10, 5ms, false},
+                                  {10, 5ms, false},
+                                  {10, 5ms, false},
+                                  {10, 5ms, false},
+                                  {10, 5ms, false}},
+                280, std::chrono::microseconds(133333) - 16ms},
            Case{"16 ms lumps, each after a rest that brought nothing, keep the pace",
                 {firstArrival, {0, 5ms, false}, {8, 11ms, true}, {0, 5ms, false}, {8, 11ms, true}},
                 280,
@@ -68,7 +81,7 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
            // 200 bytes in 10 ms: 20000 bytes a second, far above 4800 baud's.
            Case{"a faster sender sets the pace and rests stay short", {firstArrival, {200, 10ms, false}}, 280, 5ms},
            Case{"at a faster sender's pace the block is due sooner",
-                {firstArrival, {199, 10ms, false}, {100, 10ms, false}},
+                {firstArrival, {199, 10ms, false}, {100, 10ms, false}, {240, 12ms, false}},
                 700,
                 std::chrono::duration_cast<Duration>(35ms - 16ms)},
        }) {
@@ -80,8 +93,9 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
 }
 
 TEST(LinePaceTest, AUsbPacketsWorthMoreThanThePaceIsStillThePace) {
-  // 16 ms lumps of a 4800-baud line: 8 bytes at once after a rest of 1 ms.
-  const LinePace pace = PaceAfter({{1, 300ms, true}, {8, 1ms, false}});
+  // 16 ms lumps of a 4800-baud line: 7 bytes at once, a rest after each that brings none.
+  const LinePace pace = PaceAfter(
+      {{1, 300ms, true}, {7, 1ms, false}, {0, 15ms, false}, {7, 1ms, true}, {0, 15ms, false}, {7, 1ms, true}});
   EXPECT_DOUBLE_EQ(pace.bytesPerSecond(), 480.0);
   EXPECT_EQ(pace.NextRest(280), 200ms);
 }
