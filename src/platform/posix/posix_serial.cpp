@@ -373,18 +373,19 @@ bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
 
 bool PosixSerialDevice::SetLowLatency(bool on) {
 #if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
+  constexpr int kLowLatency = static_cast<int>(ASYNC_LOW_LATENCY);
   std::lock_guard<std::mutex> lock(termiosMutex_);
   serial_struct line{};
   if (ioctl(fd_, TIOCGSERIAL, &line) != 0) return false;
   if (on) {
     const int before = line.flags;
-    line.flags |= ASYNC_LOW_LATENCY;
+    line.flags |= kLowLatency;
     if (ioctl(fd_, TIOCSSERIAL, &line) != 0) return false;
     if (!serialFlagsBefore_) serialFlagsBefore_ = before;
     return true;
   }
   if (!serialFlagsBefore_) return true;
-  line.flags = (line.flags & ~ASYNC_LOW_LATENCY) | (*serialFlagsBefore_ & ASYNC_LOW_LATENCY);
+  line.flags = (line.flags & ~kLowLatency) | (*serialFlagsBefore_ & kLowLatency);
   serialFlagsBefore_.reset();
   return ioctl(fd_, TIOCSSERIAL, &line) == 0;
 #else
