@@ -7,20 +7,26 @@
 //     zoom-1 figure of the same stream. Stream 0: a few cells change per block; stream 1:
 //     every cell that a block of the first page fills changes. Goal: at every zoom, the
 //     few-cells figure within 1.5 times that of zoom 1.
-//   VersusGpsd/<baud>: a line at 4800, 19200 and 115200 baud brings the few-cells stream
-//     to the window at zoom 2, connected on a pseudo-terminal, and the same bytes in the
-//     same moments to `gpsd -N -n -b` on a second one. Prints the program's CPU over gpsd's
-//     (goals: under 0.25 at 19200 baud, under 0.5 at 115200). Skipped without gpsd. A third
-//     line goes to a thread that only waits on it as the reader does and reads what came:
-//     the floor of any reader woken as its bytes arrive, beside gpsd's figure.
+//   VersusGpsd/<baud>/<lumps>: a line at 4800, 19200 and 115200 baud brings the few-cells
+//     stream to the window at zoom 2, connected on a pseudo-terminal, and the same bytes in
+//     the same moments to `gpsd -N -n -b` on a second one; the sender writes each byte at
+//     its moment (lumps 0) or what is due every 16 ms in one write, as a USB adapter's
+//     packets come (lumps 1). Prints the program's CPU over gpsd's (goals, byte by byte:
+//     under 0.1 at 4800 baud, 0.15 at 19200, 0.3 at 115200) and the context switches per
+//     second of each, all threads, voluntary and not (goal at 4800 baud, byte by byte:
+//     Kelvane's under a tenth of gpsd's). Skipped without gpsd. A third line goes to a
+//     thread that only waits on it as a reader woken at every arrival would, and reads
+//     what came: the floor of such a reader, beside gpsd's figure.
 //
 // CPU is getrusage for this process (the window and its reader thread, less the threads that
-// play the line and only wait on it) and utime + stime from /proc/<pid>/stat for gpsd. KELVANE_BENCH_SECONDS
-// sets how long each line streams (default 30 s).
+// play the line and only wait on it) and utime + stime from /proc/<pid>/stat for gpsd;
+// context switches are those of /proc/<pid>/task/*/status, the playing and waiting threads
+// left out. KELVANE_BENCH_SECONDS sets how long each line streams (default 30 s).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +46,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,6 +101,33 @@ double ChildCpuSeconds(pid_t pid) {
     if (i >= 14) ticks += std::atof(field.c_str());
   }
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Voluntary and involuntary context switches of each thread of `pid` but those in `leaveOut`.
+std::map<pid_t, long> ContextSwitches(pid_t pid, const std::set<pid_t>& leaveOut = {}) {
+  std::map<pid_t, long> switches;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
+    if (leaveOut.contains(tid)) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos)
+        switches[tid] += std::atol(line.c_str() + line.find(':') + 1);
+    }
+  }
+  return switches;
+}
+
+// The switches from `before` to `after`, thread by thread: a thread that has ended since
+// (an idle pool thread) takes its count with it.
+long SwitchesBetween(const std::map<pid_t, long>& before, const std::map<pid_t, long>& after) {
+  long switches = 0;
+  for (const auto& [tid, count] : after) {
+    const auto earlier = before.find(tid);
+    switches += count - (earlier == before.end() ? 0 : earlier->second);
+  }
+  return switches;
 }
 
 // --- The streams ------------------------------------------------------------------------
@@ -243,31 +277,53 @@ std::string FindGpsd() {
   return {};
 }
 
-// Plays `bytes` over and over to every line at the byte rate of `baudRate`, the bytes due
-// every 2 ms written to all at once, as a UART's buffer hands them on; until `stop`.
-// `cpu` follows the CPU the playing has taken.
-void PlayLine(const std::string& bytes, int baudRate, const std::vector<test::PtyPeer*>& lines,
-              const std::atomic<bool>& stop, std::atomic<double>& cpu) {
+// How the sender hands the line's bytes on: each at its moment, or what is due every 16 ms
+// in one write, as a USB adapter's packets bring them.
+enum class Sender { kByteByByte, kLumps };
+constexpr auto kLumpPeriod = std::chrono::milliseconds(16);
+
+// Plays `bytes` over and over to every line at the byte rate of `baudRate`, as `sender`
+// hands them on, until `stop`. `cpu` follows the CPU the playing has taken; `tid` is the
+// playing thread's.
+void PlayLine(const std::string& bytes, int baudRate, Sender sender, const std::vector<test::PtyPeer*>& lines,
+              const std::atomic<bool>& stop, std::atomic<double>& cpu, std::atomic<pid_t>& tid) {
+  tid = gettid();
   const double cpuStart = ThreadCpuSeconds();
   const auto start = Clock::now();
+  const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baudRate);
   std::int64_t sent = 0;
+  const auto send = [&](std::int64_t count) {
+    const std::string chunk = [&] {
+      std::string c;
+      for (std::int64_t i = 0; i < count; ++i) c += bytes[static_cast<std::size_t>((sent + i) % bytes.size())];
+      return c;
+    }();
+    sent += count;
+    return std::all_of(lines.begin(), lines.end(), [&](test::PtyPeer* line) { return line->Send(chunk); });
+  };
   while (!stop) {
-    std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(2));
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    const std::int64_t due = micros * baudRate / 10'000'000 - sent;
-    std::string chunk;
-    for (std::int64_t i = 0; i < due; ++i) chunk += bytes[static_cast<std::size_t>((sent + i) % bytes.size())];
-    if (!std::all_of(lines.begin(), lines.end(), [&](test::PtyPeer* line) { return line->Send(chunk); })) break;
-    sent += due;
+    std::this_thread::sleep_until(sender == Sender::kLumps ? Clock::now() + kLumpPeriod
+                                                           : start + byteTime * (sent + 1));
+    const std::int64_t due = (Clock::now() - start) / byteTime - sent;
+    bool sound = true;
+    if (sender == Sender::kLumps) {
+      sound = send(due);
+    } else {
+      // A sender that has fallen behind still writes each byte on its own.
+      for (std::int64_t i = 0; i < due && sound; ++i) sound = send(1);
+    }
+    if (!sound) break;
     cpu = ThreadCpuSeconds() - cpuStart;
   }
 }
 
 // The least a reader can cost that wakes as soon as the bytes it waits for have come: a
-// thread that waits on `devicePath` for half a block at a time, as the program's reader
-// does (poll() woken by the terminal's count), and throws the bytes away; until `stop`.
-// `cpu` follows its CPU.
-void WaitOnly(const std::string& devicePath, const std::atomic<bool>& stop, std::atomic<double>& cpu) {
+// thread that waits on `devicePath` for half a block at a time (poll() woken by the
+// terminal's count) and throws the bytes away; until `stop`. `cpu` follows its CPU; `tid`
+// is the thread's.
+void WaitOnly(const std::string& devicePath, const std::atomic<bool>& stop, std::atomic<double>& cpu,
+              std::atomic<pid_t>& tid) {
+  tid = gettid();
   const int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return;
   termios settings{};
@@ -293,10 +349,15 @@ struct GpsdGoal {
   int baudRate;
   double ratio;
 };
-constexpr GpsdGoal kGpsdGoals[] = {{19200, 0.25}, {115200, 0.5}};
+// Byte by byte; the lumps are printed beside them.
+constexpr GpsdGoal kGpsdGoals[] = {{4800, 0.1}, {19200, 0.15}, {115200, 0.3}};
+// Kelvane's context switches over gpsd's at 4800 baud, byte by byte, are to stay under this.
+constexpr int kSwitchesGoalBaud = 4800;
+constexpr double kSwitchesGoal = 0.1;
 
 // The goal's note for a ratio that misses it; empty where it is met or none is set.
-std::string GpsdGoalNote(int baudRate, double ratio) {
+std::string GpsdGoalNote(int baudRate, Sender sender, double ratio) {
+  if (sender != Sender::kByteByByte) return "";
   for (const GpsdGoal& goal : kGpsdGoals) {
     if (goal.baudRate == baudRate && ratio >= goal.ratio) return platform::FormatC(" (goal: under %.2g)", goal.ratio);
   }
@@ -305,6 +366,8 @@ std::string GpsdGoalNote(int baudRate, double ratio) {
 
 void BM_VersusGpsd(benchmark::State& state) {
   const int baudRate = static_cast<int>(state.range(0));
+  const Sender sender = state.range(1) == 0 ? Sender::kByteByByte : Sender::kLumps;
+  const char* senderName = sender == Sender::kByteByByte ? "byte by byte" : "16 ms lumps";
   const std::string gpsd = FindGpsd();
   if (gpsd.empty()) {
     std::printf("gpsd is missing (Debian: apt install gpsd): no comparison at %d baud\n", baudRate);
@@ -341,12 +404,19 @@ void BM_VersusGpsd(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::atomic<double> playCpu{0};
     std::atomic<double> waitCpu{0};
-    std::thread waiter([&] { WaitOnly(toWaiter.devicePath(), stop, waitCpu); });
-    std::thread player([&] { PlayLine(line, baudRate, {&toKelvane, &toGpsd, &toWaiter}, stop, playCpu); });
+    std::atomic<pid_t> waiterTid{0};
+    std::atomic<pid_t> playerTid{0};
+    std::thread waiter([&] { WaitOnly(toWaiter.devicePath(), stop, waitCpu, waiterTid); });
+    std::thread player([&] {
+      PlayLine(line, baudRate, sender, {&toKelvane, &toGpsd, &toWaiter}, stop, playCpu, playerTid);
+    });
     // Both have opened their lines and settled.
     Window::Run(std::chrono::seconds(2));
+    const std::set<pid_t> notKelvane{waiterTid, playerTid};
     const double kelvaneStart = ProcessCpuSeconds();
     const double gpsdStart = ChildCpuSeconds(gpsdProcess.pid());
+    const std::map<pid_t, long> kelvaneSwitchesStart = ContextSwitches(getpid(), notKelvane);
+    const std::map<pid_t, long> gpsdSwitchesStart = ContextSwitches(gpsdProcess.pid());
     const double playStart = playCpu;
     const double waitStart = waitCpu;
     const auto start = Clock::now();
@@ -356,6 +426,10 @@ void BM_VersusGpsd(benchmark::State& state) {
                   std::chrono::milliseconds(1));
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double kelvaneSwitches =
+        static_cast<double>(SwitchesBetween(kelvaneSwitchesStart, ContextSwitches(getpid(), notKelvane))) / wall;
+    const double gpsdSwitches =
+        static_cast<double>(SwitchesBetween(gpsdSwitchesStart, ContextSwitches(gpsdProcess.pid()))) / wall;
     const double gpsdCpu = ChildCpuSeconds(gpsdProcess.pid()) - gpsdStart;
     const double waitOnlyCpu = waitCpu - waitStart;
     const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart) - waitOnlyCpu;
@@ -373,16 +447,28 @@ void BM_VersusGpsd(benchmark::State& state) {
     state.counters["gpsd_cpu_percent"] = 100.0 * gpsdCpu / wall;
     state.counters["kelvane_over_gpsd"] = ratio;
     state.counters["wait_only_over_gpsd"] = gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0;
+    state.counters["kelvane_switches_per_s"] = kelvaneSwitches;
+    state.counters["gpsd_switches_per_s"] = gpsdSwitches;
+    const double switchRatio = gpsdSwitches > 0 ? kelvaneSwitches / gpsdSwitches : 0.0;
+    const bool switchesGoal = baudRate == kSwitchesGoalBaud && sender == Sender::kByteByByte;
     std::printf(
-        "%d baud, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
-        "Kelvane / gpsd = %.2f%s; a thread that only waits as the reader does: %.3f %%, %.2f x gpsd\n",
-        baudRate, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks, 100.0 * gpsdCpu / wall,
-        ratio, GpsdGoalNote(baudRate, ratio).c_str(), 100.0 * waitOnlyCpu / wall, gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0);
+        "%6d baud, %s, zoom %d, %.0f s: Kelvane %.3f %% of one core (%.3f ms per block), gpsd %.3f %%: "
+        "Kelvane / gpsd = %.2f%s; context switches per second: Kelvane %.0f, gpsd %.0f (%.3f x%s); a thread woken "
+        "at every arrival: %.3f %%, %.2f x gpsd\n",
+        baudRate, senderName, kZoomForGpsd, wall, 100.0 * kelvaneCpu / wall, kelvaneCpu * 1000.0 / blocks,
+        100.0 * gpsdCpu / wall, ratio, GpsdGoalNote(baudRate, sender, ratio).c_str(), kelvaneSwitches, gpsdSwitches,
+        switchRatio, switchesGoal && switchRatio >= kSwitchesGoal ? " (goal: under 0.1)" : "",
+        100.0 * waitOnlyCpu / wall, gpsdCpu > 0 ? waitOnlyCpu / gpsdCpu : 0.0);
+    std::fflush(stdout);
   }
   gpsdProcess.Signal(SIGTERM);
   gpsdProcess.Wait(std::chrono::seconds(5));
 }
-BENCHMARK(BM_VersusGpsd)->Arg(4800)->Arg(19200)->Arg(115200)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VersusGpsd)
+    ->ArgsProduct({{4800, 19200, 115200}, {0, 1}})
+    ->ArgNames({"baud", "lumps"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

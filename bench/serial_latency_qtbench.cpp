@@ -3,7 +3,7 @@
 // sender's rhythm: the box a thread of this program that writes a pseudo-terminal in
 // kelvane-boxsim's rhythms and notes when each write has left, on the clock the paints are
 // noted on. Prints the median, the 99th percentile and the worst (goal: 99th percentile
-// under 1 ms for every rhythm, now that a block paints only what it changed).
+// under 8 ms for every rhythm: the bound within which the reader wakes as rarely as it can).
 // KELVANE_BENCH_SECONDS sets how long each streams (30 s).
 #include <cstdio>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kGoalP99Ms = 1.0;
+constexpr double kGoalP99Ms = 8.0;
 
 // `count` blocks of the sentences the first page shows, each with other readings.
 std::string Blocks(int count) {

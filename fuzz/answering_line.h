@@ -44,10 +44,12 @@ class AnsweringLine final : public platform::SerialDevice {
   WaitResult WaitForInput(std::size_t count, Clock::time_point) override {
     return queue_.size() >= count ? WaitResult::Ready : WaitResult::TimedOut;
   }
+  WaitResult Rest(Clock::time_point) override { return WaitResult::TimedOut; }
   bool WaitForOutput(std::size_t, Clock::time_point) override { return true; }
   void Wake() override {}
   void Interrupt() override {}
   void ClearInterrupt() override {}
+  bool SetLowLatency(bool) override { return false; }
 
  private:
   const std::uint8_t* data_;

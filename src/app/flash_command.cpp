@@ -61,6 +61,7 @@ flash::LoadEnd CMainFrame::RunFlashLoad() {
   flash::FlashLoad load(*m_hPort, m_nBaudRate, prompts, display);
   // The box's answers are the load's alone: the reader stays off the port meanwhile.
   const serial::ReaderThread::Pause pause = m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
+  const platform::LowLatency lowLatency(m_hPort.get());
   // After Cancel nothing is opened, not even a file that happens to be named "*.txt".
   return load.Run(flash::ReadCheckedImage(chosen.accepted ? chosen.path : std::string()));
 }

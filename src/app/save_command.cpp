@@ -37,6 +37,7 @@ void CMainFrame::OnSave() {
     flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
     // The debugger's answers are the dump's alone: the reader stays off the port meanwhile.
     const serial::ReaderThread::Pause pause = m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
+    const platform::LowLatency lowLatency(m_hPort.get());
     flash::DumpFlashToFile(file, link, prompts);
   }
   m_bRedrawBackground = true;

@@ -87,6 +87,7 @@ int RunSave(const Options& options, Console& console) {
   if (opened != kExitDone) return opened;
   // The debugger's answers are the dump's alone, as in the window.
   const serial::ReaderThread::Pause pause = connection.reader->HoldOff();
+  const platform::LowLatency lowLatency(connection.device.get());
 
   flash::DumpFile file(options.file);
   if (!file.IsOpen()) {
@@ -117,6 +118,7 @@ int RunFlash(const Options& options, Console& console) {
   {
     // The box's answers are the load's alone, as in the window.
     const serial::ReaderThread::Pause pause = connection.reader->HoldOff();
+    const platform::LowLatency lowLatency(connection.device.get());
     flash::FlashLoad load(*connection.device, line->baudRate, prompts, display);
     end = load.Run(image);
     stopped = load.Stopped();

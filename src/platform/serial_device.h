@@ -51,6 +51,10 @@ class SerialDevice {
   // Blocks (never spinning) until at least `count` bytes are queued for reading,
   // `deadline` passes, Wake() is called or the device fails (a hang-up included).
   virtual WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) = 0;
+  // Blocks until `until` without watching the received bytes, so that their arrivals do
+  // not wake it: TimedOut then, Woken as WaitForInput is, Failed when the device fails or
+  // hangs up.
+  virtual WaitResult Rest(Clock::time_point until) = 0;
   // Blocks until the transmit queue holds at most `count` bytes: false when `deadline`
   // passes first or the device fails.
   virtual bool WaitForOutput(std::size_t count, Clock::time_point deadline) = 0;
@@ -61,6 +65,26 @@ class SerialDevice {
   // thread takes another out of its wait without closing the device. Wake() stays.
   virtual void Interrupt() = 0;
   virtual void ClearInterrupt() = 0;
+
+  // On: asks the driver to hand on each received byte at once (a USB adapter's latency
+  // timer, 16 ms by default, at its least). Off: puts back the port's setting from before.
+  // False where the port has no such setting (a pseudo-terminal), which changes nothing.
+  virtual bool SetLowLatency(bool on) = 0;
+};
+
+// Low latency on a port, where it allows it, for the guard's lifetime: a short answer of
+// the box then comes at once rather than with the adapter's next packet. Null: no port.
+class [[nodiscard]] LowLatency {
+ public:
+  explicit LowLatency(SerialDevice* port) : port_(port != nullptr && port->SetLowLatency(true) ? port : nullptr) {}
+  ~LowLatency() {
+    if (port_ != nullptr) port_->SetLowLatency(false);
+  }
+  LowLatency(const LowLatency&) = delete;
+  LowLatency& operator=(const LowLatency&) = delete;
+
+ private:
+  SerialDevice* const port_;
 };
 
 // A serial device as the port picker shows it.

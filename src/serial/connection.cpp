@@ -32,7 +32,8 @@ Connection OpenConnection(platform::SerialPorts& ports, const std::string& devic
   if (!port->SetTimeouts(kLineTimeouts)) return fail("Unable to set the time-out parameters");
   port->SetRts(true);
 
-  auto reader = std::make_unique<ReaderThread>(*port, uiQueue, priority, std::move(onBlock), std::move(onFailure));
+  auto reader =
+      std::make_unique<ReaderThread>(*port, baudRate, uiQueue, priority, std::move(onBlock), std::move(onFailure));
   switch (reader->Start(portBusy)) {
     case ReaderThread::StartResult::NoThread:
       return fail("Unable to create the read thread");

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "serial/line_pace.h"
+
 namespace serial {
 
 using namespace std::chrono_literals;
@@ -124,28 +126,36 @@ namespace {
 
 enum class Took { Bytes, Woken, Failed };
 
-// Waits until bytes are queued, unless some are already, and takes everything queued:
-// a terminal refills its buffer from the line only once a read has left it nearly empty.
-// `gathered` holds less than a block.
-Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
-  const int queued = port.QueuedIn();
-  if (queued < 0) return Took::Failed;
+// The bound of a watch of the silent line; it only lets the loop go round.
+constexpr auto kWatchBound = 1h;
+
+// Waits for the rest of the block that `gathered` has begun, as `pace` says, unless it is
+// queued already, and takes everything queued: a terminal refills its buffer from the line
+// only once a read has left it nearly empty. `gathered` holds less than a block.
+Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& gathered) {
+  const int queuedBefore = port.QueuedIn();
+  if (queuedBefore < 0) return Took::Failed;
+  const std::size_t missing = kBlockSize - gathered.size();
   Took took = Took::Bytes;
-  if (queued == 0) {
-    switch (port.WaitForInput(kBlockSize - gathered.size(), SerialDevice::Clock::now() + 1h)) {
-      case SerialDevice::WaitResult::Ready:
-        break;
-      case SerialDevice::WaitResult::TimedOut:
-        return Took::Bytes;
-      case SerialDevice::WaitResult::Woken:
-        // Bytes the wait read ahead belong to the stream still: they are the reader's, not
-        // the reply of whoever takes the port now.
-        if (port.QueuedIn() <= 0) return Took::Woken;
-        took = Took::Woken;
-        break;
-      case SerialDevice::WaitResult::Failed:
-        return Took::Failed;
+  if (static_cast<std::size_t>(queuedBefore) < missing) {
+    const LinePace::Duration rest = pace.NextRest(missing - static_cast<std::size_t>(queuedBefore));
+    const bool watch = rest == LinePace::kWatch;
+    const auto start = SerialDevice::Clock::now();
+    const SerialDevice::WaitResult waited =
+        watch ? port.WaitForInput(static_cast<std::size_t>(queuedBefore) + 1, start + kWatchBound)
+              : port.Rest(start + rest);
+    const int queuedAfter = port.QueuedIn();
+    if (waited == SerialDevice::WaitResult::Failed || queuedAfter < 0) return Took::Failed;
+    const std::size_t arrived = static_cast<std::size_t>(std::max(queuedAfter - queuedBefore, 0));
+    if (waited == SerialDevice::WaitResult::Woken) {
+      // Bytes the wait read ahead belong to the stream still: they are the reader's, not
+      // the reply of whoever takes the port now.
+      if (queuedAfter == 0) return Took::Woken;
+      took = Took::Woken;
+    } else {
+      pace.Took(arrived, SerialDevice::Clock::now() - start, watch);
     }
+    if (queuedAfter == 0) return took;
   }
   std::array<std::uint8_t, 4096> chunk{};
   std::size_t taken = 0;
@@ -168,10 +178,11 @@ Took TakeQueued(SerialDevice& port, std::vector<std::uint8_t>& gathered) {
 
 // The thread routine. It ends when the flash tool owned the port at the start, when the
 // device fails or hangs up (which it reports), or when Stop() asks.
-void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port,
+void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDevice& port, int baudRate,
                       platform::ThreadPriority& priority, bool portBusy) {
   link->ReportPriority(priority.LowerCurrentThread());
   if (portBusy) return;
+  LinePace pace(baudRate);
   // Every block is the next kBlockSize bytes of the stream, whatever pieces they came in.
   std::vector<std::uint8_t> gathered;
   while (true) {
@@ -182,7 +193,7 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
     gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
 
     if (!link->EnterPort()) return;
-    const Took took = TakeQueued(port, gathered);
+    const Took took = TakeQueued(port, pace, gathered);
     link->LeavePort();
     if (took == Took::Failed) {
       link->ReportFailure(link);
@@ -215,9 +226,10 @@ void ReaderThread::Pause::Release() {
   link_.reset();
 }
 
-ReaderThread::ReaderThread(SerialDevice& port, platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
-                           BlockHandler onBlock, FailureHandler onFailure)
+ReaderThread::ReaderThread(SerialDevice& port, int baudRate, platform::UiQueue& uiQueue,
+                           platform::ThreadPriority& priority, BlockHandler onBlock, FailureHandler onFailure)
     : port_(port),
+      baudRate_(baudRate),
       priority_(priority),
       link_(std::make_shared<Link>(uiQueue, std::move(onBlock), std::move(onFailure))) {}
 
@@ -227,8 +239,8 @@ ReaderThread::~ReaderThread() {
 
 ReaderThread::StartResult ReaderThread::Start(bool portBusy) {
   try {
-    thread_ = std::thread([link = link_, &port = port_, &priority = priority_, portBusy] {
-      ReaderThreadProc(link, port, priority, portBusy);
+    thread_ = std::thread([link = link_, &port = port_, baudRate = baudRate_, &priority = priority_, portBusy] {
+      ReaderThreadProc(link, port, baudRate, priority, portBusy);
       link->running = false;
     });
   } catch (const std::system_error&) {

@@ -1,6 +1,7 @@
 // The reader thread of one connection. It only does port I/O: it gathers the received
-// bytes, without spinning, hands each block of them to the UI thread and waits until the
-// UI thread has dealt with it. So only the UI thread ever touches the record.
+// bytes, without spinning and waking as rarely as a block's bound on the screen allows,
+// hands each block of them to the UI thread and waits until the UI thread has dealt with
+// it. So only the UI thread ever touches the record.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +53,10 @@ class ReaderThread {
     std::shared_ptr<Link> link_;
   };
 
-  // The thread lowers its own priority through `priority`.
-  ReaderThread(platform::SerialDevice& port, platform::UiQueue& uiQueue, platform::ThreadPriority& priority,
-               BlockHandler onBlock, FailureHandler onFailure = {});
+  // `baudRate` is the line's: the reader rests by it while a block is incomplete. The
+  // thread lowers its own priority through `priority`.
+  ReaderThread(platform::SerialDevice& port, int baudRate, platform::UiQueue& uiQueue,
+               platform::ThreadPriority& priority, BlockHandler onBlock, FailureHandler onFailure = {});
   // Stops the thread.
   ~ReaderThread();
   ReaderThread(const ReaderThread&) = delete;
@@ -76,6 +78,7 @@ class ReaderThread {
 
  private:
   platform::SerialDevice& port_;
+  const int baudRate_;
   platform::ThreadPriority& priority_;
   std::shared_ptr<Link> link_;
   std::thread thread_;

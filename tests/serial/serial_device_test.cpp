@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/posix/posix_serial.h"
@@ -215,6 +217,90 @@ TEST_F(SerialDeviceTest, AHangUpFailsWaitsReadsAndWrites) {
   EXPECT_NE(device->Write(buffer, sizeof buffer), 0);
   EXPECT_FALSE(device->WaitForOutput(0, Clock::now() + 1s));
   EXPECT_FALSE(device->SetTimeouts({}));
+}
+
+// The times this thread has given up its CPU to wait.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// A rest is what lets the reader sleep through a stream that arrives a byte at a time.
+TEST_F(SerialDeviceTest, ARestSleepsThroughArrivalsToItsEnd) {
+  auto device = OpenConfigured(4800);
+  ASSERT_NE(device, nullptr);
+  constexpr int kBytes = 40;
+  std::thread sender([this] {
+    for (int i = 0; i < kBytes; ++i) {
+      peer.Send("x");
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  const long switchesBefore = VoluntarySwitches();
+  const auto start = Clock::now();
+  const SerialDevice::WaitResult result = device->Rest(start + 300ms);
+  const auto rested = Clock::now() - start;
+  const long switches = VoluntarySwitches() - switchesBefore;
+  sender.join();
+  EXPECT_EQ(result, SerialDevice::WaitResult::TimedOut);
+  EXPECT_GE(rested, 300ms);
+  EXPECT_LT(rested, 2s);  // a loaded machine may run it late
+  EXPECT_EQ(device->QueuedIn(), kBytes);
+  // A wait that watched the line would have been woken at each of the 40 arrivals.
+  EXPECT_LE(switches, 5);
+}
+
+TEST_F(SerialDeviceTest, ARestEndsAtOnceWhenWokenInterruptedOrHungUp) {
+  struct Case {
+    const char* what;
+    std::function<void(SerialDevice&, test::PtyPeer&)> end;
+    SerialDevice::WaitResult result;
+  };
+  for (const Case& c : {
+           Case{"interrupted", [](SerialDevice&d, test::PtyPeer&) { d.Interrupt(); }, SerialDevice::WaitResult::Woken},
+           Case{"woken", [](SerialDevice&d, test::PtyPeer&) { d.Wake(); }, SerialDevice::WaitResult::Woken},
+           Case{"hung up", [](SerialDevice&, test::PtyPeer&p) { p.HangUp(); }, SerialDevice::WaitResult::Failed},
+       }) {
+    SCOPED_TRACE(c.what);
+    test::PtyPeer line;
+    auto device = ports.Open(line.devicePath());
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Configure(4800));
+    SerialDevice::WaitResult result = SerialDevice::WaitResult::Ready;
+    const auto start = Clock::now();
+    std::thread rester([&] { result = device->Rest(start + 30s); });
+    std::this_thread::sleep_for(50ms);
+    c.end(*device, line);
+    rester.join();
+    EXPECT_EQ(result, c.result);
+    EXPECT_LT(Clock::now() - start, 10s);
+  }
+}
+
+// A USB adapter's driver takes the request; a pseudo-terminal has no such setting, and the
+// line goes on as it was.
+TEST_F(SerialDeviceTest, APseudoTerminalRefusesLowLatencyAndKeepsWorking) {
+  auto device = OpenConfigured(9600);
+  ASSERT_NE(device, nullptr);
+  const termios before = peer.Settings();
+  {
+    const platform::LowLatency lowLatency(device.get());
+    EXPECT_FALSE(device->SetLowLatency(true));
+    const std::uint8_t question[] = {'?'};
+    EXPECT_EQ(device->Write(question, 1), 0);
+    EXPECT_EQ(peer.Receive(1, 1s), "?");
+    ASSERT_TRUE(peer.Send("!"));
+    EXPECT_EQ(device->WaitForInput(1, Clock::now() + 1s), SerialDevice::WaitResult::Ready);
+  }
+  EXPECT_FALSE(device->SetLowLatency(false));
+  const termios after = peer.Settings();
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  std::uint8_t answer = 0;
+  EXPECT_EQ(device->Read(&answer, 1), 1);
+  EXPECT_EQ(answer, '!');
 }
 
 TEST_F(SerialDeviceTest, ReadWithTimeOutsWaitsForTheBytesWithinTheBound) {

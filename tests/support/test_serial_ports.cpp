@@ -25,12 +25,16 @@ class HookedDevice final : public platform::SerialDevice {
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override {
     return Before("WaitForInput").WaitForInput(count, deadline);
   }
+  WaitResult Rest(Clock::time_point until) override { return Before("Rest").Rest(until); }
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override {
     return Before("WaitForOutput").WaitForOutput(count, deadline);
   }
   void Wake() override { Before("Wake").Wake(); }
   void Interrupt() override { Before("Interrupt").Interrupt(); }
   void ClearInterrupt() override { Before("ClearInterrupt").ClearInterrupt(); }
+  bool SetLowLatency(bool on) override {
+    return Before(on ? "SetLowLatency(on)" : "SetLowLatency(off)").SetLowLatency(on);
+  }
 
  private:
   platform::SerialDevice& Before(const std::string& operation) {

@@ -1,6 +1,9 @@
 #include "platform/posix/posix_serial.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -323,6 +326,19 @@ SerialDevice::WaitResult PosixSerialDevice::WaitForInput(std::size_t count, Cloc
   }
 }
 
+SerialDevice::WaitResult PosixSerialDevice::Rest(Clock::time_point until) {
+  // Without events poll() still reports a hang-up, but the terminal's wakes for arrivals
+  // pass it by.
+  switch (PollDevice(0, until)) {
+    case PollResult::Woken:
+      return WaitResult::Woken;
+    case PollResult::Failed:
+      return WaitResult::Failed;
+    default:
+      return WaitResult::TimedOut;
+  }
+}
+
 std::size_t PosixSerialDevice::TakenAside() {
   std::lock_guard<std::mutex> lock(asideMutex_);
   return aside_.size();
@@ -357,6 +373,29 @@ bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
     if (ready < 0 && errno != EINTR) return false;
     if (ready > 0) return false;  // only a failure or a hang-up is reported without events
   }
+}
+
+bool PosixSerialDevice::SetLowLatency(bool on) {
+#if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
+  constexpr int kLowLatency = static_cast<int>(ASYNC_LOW_LATENCY);
+  std::lock_guard<std::mutex> lock(termiosMutex_);
+  serial_struct line{};
+  if (ioctl(fd_, TIOCGSERIAL, &line) != 0) return false;
+  if (on) {
+    const int before = line.flags;
+    line.flags |= kLowLatency;
+    if (ioctl(fd_, TIOCSSERIAL, &line) != 0) return false;
+    if (!serialFlagsBefore_) serialFlagsBefore_ = before;
+    return true;
+  }
+  if (!serialFlagsBefore_) return true;
+  line.flags = (line.flags & ~kLowLatency) | (*serialFlagsBefore_ & kLowLatency);
+  serialFlagsBefore_.reset();
+  return ioctl(fd_, TIOCSSERIAL, &line) == 0;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 void PosixSerialDevice::Wake() {

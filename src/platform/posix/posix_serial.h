@@ -31,10 +31,12 @@ class PosixSerialDevice final : public SerialDevice {
   long Read(std::uint8_t* buffer, std::size_t size) override;
   int Write(const std::uint8_t* data, std::size_t size) override;
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
+  WaitResult Rest(Clock::time_point until) override;
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
   void Wake() override;
   void Interrupt() override;
   void ClearInterrupt() override;
+  bool SetLowLatency(bool on) override;
 
  private:
   enum class PollResult { Readable, Writable, Elapsed, Woken, Failed };
@@ -62,6 +64,7 @@ class PosixSerialDevice final : public SerialDevice {
   SerialTimeouts timeouts_;
   std::mutex termiosMutex_;  // the read-modify-write of the terminal's settings
   std::size_t wakeCount_ = 0;
+  std::optional<int> serialFlagsBefore_;  // while low latency is on
   std::mutex asideMutex_;
   std::deque<std::uint8_t> aside_;
   std::mutex wakeMutex_;

@@ -1,0 +1,82 @@
+#include "serial/line_pace.h"
+
+#include <algorithm>
+
+namespace serial {
+namespace {
+
+using namespace std::chrono_literals;
+using Duration = LinePace::Duration;
+
+// A USB adapter holds what it receives up to its latency timer (16 ms by default) and hands
+// it on in one packet: the last bytes of a block can reach the port this much sooner than
+// the count already there says.
+constexpr Duration kAdapterHold = 16ms;
+// The longest rest near a block's end, and while the line's pace is not known: a block is
+// on the screen within 8 ms of its last byte, with room for the scheduler and the paint.
+constexpr Duration kShortRest = 5ms;
+// The longest rest while the line keeps to its pace, far from a block's end. It bounds how
+// late a sender could make a block that, without a pause, goes over the pace it has kept.
+constexpr Duration kLongRest = 200ms;
+// Below this a rest would cost more wakes than the bytes it waits for.
+constexpr Duration kLeastRest = 1ms;
+// A line quiet for longer has paused, and its sender may go on at another pace; shorter
+// gaps are a USB adapter's packets.
+constexpr Duration kPause = 2 * kAdapterHold;
+// How far back the pace is judged: long enough for a few USB packets, short enough that a
+// sender who has kept below the pace cannot hide a faster one in the slack.
+constexpr Duration kLookBack = 500ms;
+// A line is trusted to keep its pace only once it has been seen this long: over one short
+// rest a USB packet's worth of slack hides a sender several times faster.
+constexpr Duration kJudgeAfter = 2 * kAdapterHold;
+
+}  // namespace
+
+LinePace::LinePace(int baudRate) : bytesPerSecond_(std::max(baudRate, 1) / 10.0) {}
+
+Duration LinePace::NextRest(std::size_t missing) const {
+  if (silent_) return kWatch;
+  const auto due = std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(static_cast<double>(missing) / bytesPerSecond_));
+  const Duration rest =
+      due > kAdapterHold ? std::min(due - kAdapterHold, kept_ ? kLongRest : kShortRest) : std::min(due, kShortRest);
+  return std::max(rest, Duration(kLeastRest));
+}
+
+void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
+  if (arrived == 0) {
+    // Quiet: the line is watched until it brings the next byte.
+    silent_ = true;
+    quietFor_ += elapsed;
+    seenFor_ += elapsed;
+    return;
+  }
+  silent_ = false;
+  const bool paused = !heard_ || quietFor_ + (watched ? elapsed : Duration::zero()) > kPause;
+  heard_ = true;
+  quietFor_ = Duration::zero();
+  if (paused) {
+    // Back after a pause, the pace is to be seen again, from these bytes on.
+    kept_ = false;
+    seenBytes_ = arrived;
+    seenFor_ = Duration::zero();
+    return;
+  }
+  if (seenFor_ > kLookBack) {
+    seenBytes_ = 0;
+    seenFor_ = Duration::zero();
+  }
+  seenBytes_ += arrived;
+  seenFor_ += elapsed;
+  const double seconds = std::chrono::duration<double>(seenFor_).count();
+  // What the line could have brought, with a USB packet's worth held from before.
+  const double most = bytesPerSecond_ * (seconds + std::chrono::duration<double>(kAdapterHold).count()) + 1.0;
+  if (static_cast<double>(seenBytes_) > most) {
+    bytesPerSecond_ = static_cast<double>(seenBytes_) / std::max(seconds, 1e-3);
+    kept_ = false;
+  } else if (seenFor_ >= kJudgeAfter) {
+    kept_ = true;
+  }
+}
+
+}  // namespace serial
