@@ -154,7 +154,8 @@ int OcdLink::OcdExchange(std::uint8_t* buffer, std::size_t n, std::size_t m) {
 
 LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder order) {
   const auto setRate = [this] {
-    if (port_ != nullptr && port_->Configure(kOcdBaudRate)) return true;
+    atLinkRate_ = port_ != nullptr && port_->Configure(kOcdBaudRate);
+    if (atLinkRate_) return true;
     prompts_.Fail(kConfigureMessage);
     return false;
   };
@@ -247,7 +248,9 @@ void OcdLink::OcdLeaveDebug() {
 }
 
 bool OcdLink::OcdRestoreBaud() {
-  return port_->Configure(lineBaudRate_);
+  if (!port_->Configure(lineBaudRate_)) return false;
+  atLinkRate_ = false;
+  return true;
 }
 
 bool OcdLink::RunSequence(std::span<const Step> steps, const CrcHandler* onCrc) {

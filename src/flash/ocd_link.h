@@ -74,6 +74,8 @@ class OcdLink {
   void OcdLeaveDebug();
   // The line's own baud rate again; false when the port refuses it.
   bool OcdRestoreBaud();
+  // The line was set to the link's rate and has not been put back since.
+  bool AtLinkRate() const { return atLinkRate_; }
 
   struct Step;
 
@@ -87,6 +89,7 @@ class OcdLink {
   platform::SerialDevice* port_;
   int lineBaudRate_;
   Prompts& prompts_;
+  bool atLinkRate_ = false;
 };
 
 }  // namespace flash

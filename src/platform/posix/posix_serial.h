@@ -32,6 +32,7 @@ class PosixSerialDevice final : public SerialDevice {
   int Write(const std::uint8_t* data, std::size_t size) override;
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
+  bool HungUp() override;
   void Wake() override;
   void Interrupt() override;
   void ClearInterrupt() override;
