@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "flash/flash_load.h"
 #include "flash/progress_row.h"
+#include "platform/termination_hold.h"
 #include "serial/reader_thread.h"
 
 namespace {
@@ -32,6 +33,8 @@ void CMainFrame::OnFlash() {
   flash::LoadEnd end;
   {
     const PortBusy busy(m_bPortBusy);
+    // Closing the window lets the load finish: so do signals, however many.
+    const platform::TerminationHold hold;
     end = RunFlashLoad();
   }
   // A line lost during the load was left to the load; it shows now as it would have, and
