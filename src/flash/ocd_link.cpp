@@ -37,7 +37,6 @@ constexpr std::uint8_t kDebugModeControl = 0x80;
 constexpr std::size_t kEraseStatusByte = 4;
 
 constexpr char kConfigureMessage[] = "Unable to configure the serial port";
-constexpr char kTimeoutsMessage[] = "Unable to set the time-out parameters";
 constexpr char kReadingDataMessage[] = "Error Reading data - check FLASH cable";
 constexpr char kOcdStatusMessage[] = "Error Reading OCD Status - check FLASH cable";
 constexpr char kControllerMessage[] = "Error writing FLASH Controller - check FLASH cable";

@@ -18,6 +18,8 @@
 namespace flash {
 
 inline constexpr int kOcdBaudRate = 57600;
+// The link's first setting failed: SAVE without an open port shows it too.
+inline constexpr char kTimeoutsMessage[] = "Unable to set the time-out parameters";
 // A program write carries at most this many data bytes (a record's line holds no more).
 inline constexpr std::size_t kMaxProgramWrite = 23;
 

@@ -1,11 +1,5 @@
 // FLASH through the real window, offscreen, against kelvane-boxsim: images land byte for
 // byte in the simulated box's memory, and a SAVE dump loads back as the flash it came from.
-#include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -15,8 +9,8 @@
 #include <vector>
 
 #include "platform/qt/termination_signals.h"
-#include "qt_frame.h"
-#include "support/answer_pause.h"
+#include "qt/qt_frame.h"
+#include "qt/user_at_the_window.h"
 #include "support/flash_box.h"
 #include "support/flash_images.h"
 #include "support/grid_text.h"
@@ -24,48 +18,6 @@
 namespace {
 
 using test::ProcessEventsUntil;
-
-// Answers the window's modal dialogs as a user does, after reading each for a moment: the
-// file dialog with `path`, the questions named in `no` with No (or Cancel), every other one
-// with Yes (or OK); records each message box.
-class UserAtTheWindow {
- public:
-  UserAtTheWindow(QString path, std::set<std::string> no = {}) : path_(std::move(path)), no_(std::move(no)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start(5);
-  }
-  std::vector<std::string> shown;  // "caption: text"
-
- private:
-  void Answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != seen_) {
-      seen_ = modal;
-      upFor_.start();
-    }
-    if (modal == nullptr || upFor_.elapsed() < test::kAnswerPause.count()) return;
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path_);
-      QMetaObject::invokeMethod(dialog, "accept");
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      const std::string text = box->text().toStdString();
-      shown.push_back(box->windowTitle().toStdString() + ": " + text);
-      const bool yes = no_.count(text) == 0;
-      for (const auto button :
-           yes ? std::vector{QMessageBox::Yes, QMessageBox::Ok} : std::vector{QMessageBox::No, QMessageBox::Cancel}) {
-        if (QAbstractButton* b = box->button(button)) {
-          b->click();
-          break;
-        }
-      }
-    }
-  }
-  QString path_;
-  std::set<std::string> no_;
-  QTimer timer_;
-  QPointer<QWidget> seen_;
-  QElapsedTimer upFor_;
-};
 
 class FlashLoadWindowTest : public test::QtFrameTest {
  protected:
@@ -82,7 +34,7 @@ class FlashLoadWindowTest : public test::QtFrameTest {
   }
   void ConnectTo(const std::string& port) {
     if (frame->m_bConnected) {
-      UserAtTheWindow user("");  // the notice of the closing
+      test::UserAtTheWindow user("");  // the notice of the closing
       frame->OnCommand(res::kCmdConnect);
     }
     frame->m_strPortName = port;
@@ -90,7 +42,7 @@ class FlashLoadWindowTest : public test::QtFrameTest {
     ASSERT_TRUE(frame->m_bConnected);
   }
   std::vector<std::string> Run(unsigned command, const std::string& path, std::set<std::string> no = {}) {
-    UserAtTheWindow user(QString::fromStdString(path), std::move(no));
+    test::UserAtTheWindow user(QString::fromStdString(path), std::move(no));
     frame->OnCommand(command);
     return user.shown;
   }
@@ -254,7 +206,7 @@ TEST_F(FlashLoadWindowTest, RepeatedSignalsDuringALoadLetItFinishThenEndTheWindo
     kill(getpid(), SIGTERM);
     receivedAtSecond = box.Received().size();
   });
-  UserAtTheWindow user(QString::fromStdString(dir.File("image.hex")));
+  test::UserAtTheWindow user(QString::fromStdString(dir.File("image.hex")));
   // As the window sends a command: the load runs inside the shell's dispatch.
   shell.PostToUiThread([this] { frame->OnCommand(res::kCmdFlash); });
   const bool ended = ProcessEventsUntil([this] { return frame == nullptr; }, 30000);
