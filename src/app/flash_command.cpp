@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "flash/flash_load.h"
 #include "flash/progress_row.h"
+#include "platform/termination_hold.h"
 #include "serial/reader_thread.h"
 
 namespace {
@@ -32,10 +33,13 @@ void CMainFrame::OnFlash() {
   flash::LoadEnd end;
   {
     const PortBusy busy(m_bPortBusy);
+    // Closing the window lets the load finish: so do signals, however many.
+    const platform::TerminationHold hold;
     end = RunFlashLoad();
   }
-  // A line lost during the load was left to the load; it shows now as it would have.
-  if (m_hReadThread && !m_hReadThread->Running()) OnLineLost();
+  // A line lost during the load was left to the load; it shows now as it would have, and
+  // takes the G sentence with it. The reader, held off, may not have seen it yet.
+  if (m_hPort && (m_hPort->HungUp() || (m_hReadThread && !m_hReadThread->Running()))) OnLineLost();
   if (flash::ClearsProgressRow(end)) std::fill_n(m_nGrid[0], flash::kProgressCells, kDashCell);
   if (flash::Repaints(end)) {
     m_bRedrawBackground = true;
@@ -48,7 +52,7 @@ flash::LoadEnd CMainFrame::RunFlashLoad() {
   FramePrompts prompts(*this, platform_.messages);
   if (!m_hPort) {
     prompts.Fail(kNotConnectedMessage);
-    return flash::LoadEnd::Stopped;
+    return flash::LoadEnd::NothingSent;
   }
   platform::FileDialogRequest request;
   request.save = false;

@@ -7,6 +7,12 @@
 #include "platform/failure_reason.h"
 #include "serial/reader_thread.h"
 
+namespace {
+
+constexpr char kNotConnectedReason[] = "Not connected: CONNECT to the box before SAVE";
+
+}  // namespace
+
 void CMainFrame::OnSave() {
   platform::FileDialogRequest request;
   request.save = true;
@@ -34,11 +40,18 @@ void CMainFrame::OnSave() {
       return;
     }
     FramePrompts prompts(*this, platform_.messages);
-    flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
-    // The debugger's answers are the dump's alone: the reader stays off the port meanwhile.
-    const serial::ReaderThread::Pause pause = m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
-    const platform::LowLatency lowLatency(m_hPort.get());
-    flash::DumpFlashToFile(file, link, prompts);
+    if (m_hPort) {
+      flash::OcdLink link(m_hPort.get(), m_nBaudRate, prompts);
+      // The debugger's answers are the dump's alone: the reader stays off the port meanwhile.
+      const serial::ReaderThread::Pause pause =
+          m_hReadThread ? m_hReadThread->HoldOff() : serial::ReaderThread::Pause();
+      const platform::LowLatency lowLatency(m_hPort.get());
+      flash::DumpFlashToFile(file, link, prompts);
+    } else {
+      // The link's first setting fails on no port: the reason goes with it, and the dump,
+      // never begun, is not kept.
+      prompts.Fail(std::string(flash::kTimeoutsMessage) + "\n" + kNotConnectedReason);
+    }
   }
   m_bRedrawBackground = true;
   RepaintWindow();

@@ -125,7 +125,8 @@ int RunFlash(const Options& options, Console& console) {
   }
   const int failure = stopped ? StoppedStatus(console) : prompts.FailureStatus();
   // A line lost during the load takes the G sentence with it, as in the window.
-  if (!connection.reader->Running()) return failure != kExitDone ? failure : ReportEnding(Ending::HungUp, console);
+  if (connection.device->HungUp() || !connection.reader->Running())
+    return failure != kExitDone ? failure : ReportEnding(Ending::HungUp, console);
   if (!flash::SendsCommandG(end)) return failure;
   const int sent = SendSentence(connection, serial::kBoxCommandG, console);
   return failure != kExitDone ? failure : sent;

@@ -63,6 +63,16 @@ FlashLoad::FlashLoad(platform::SerialDevice& port, int lineBaudRate, Prompts& pr
       link_(&port, lineBaudRate, prompts) {}
 
 LoadEnd FlashLoad::Run(const CheckedImage& image) {
+  const LoadEnd end = Load(image);
+  if (!pSentenceSent_) return end;
+  // Told of a load, the box streams again only at the G sentence, which it reads at its own
+  // rate alone: a debugger link that failed or was cut short leaves the line at 57600.
+  if (link_.AtLinkRate()) link_.OcdRestoreBaud();
+  if (end == LoadEnd::Abandoned) display_.RestoreTitle();
+  return end;
+}
+
+LoadEnd FlashLoad::Load(const CheckedImage& image) {
   if (StopHere()) {
     // Nothing is sent yet: no G sentence is needed.
     StopOnRequest();
@@ -73,17 +83,18 @@ LoadEnd FlashLoad::Run(const CheckedImage& image) {
     prompts_.Fail(image.error);
     return LoadEnd::Redraw;
   }
+  pSentenceSent_ = true;
   if (!SendToBox(kPSentence, false)) prompts_.Fail(kWriteToDeviceMessage);
   const bool sure = prompts_.Ask("Are you sure you want to  Flash Data?", AskButtons::YesNo);
   if (!sure || StopHere()) {
     if (!SendToBox(kRefuse, false)) prompts_.Fail(kWriteToDeviceMessage);
     if (stopped_) return StopOnRequest();
-    return LoadEnd::SendG;
+    return LoadEnd::Abandoned;
   }
   if (!SendToBox(kConfirm, false)) prompts_.Fail(kWriteToDeviceMessage);
   const bool ready = prompts_.Ask("about to load flash", AskButtons::OkCancel);
   if (StopHere()) return StopOnRequest();
-  if (!ready) return LoadEnd::Redraw;
+  if (!ready) return LoadEnd::Abandoned;
   display_.ShowTitle("Loading FLASH...");
   display_.Redraw();
 
@@ -128,7 +139,7 @@ LoadEnd FlashLoad::StopOnRequest() {
     }
   }
   prompts_.Tell("Stopped");
-  return LoadEnd::SendG;
+  return LoadEnd::Abandoned;
 }
 
 FlashLoad::Outcome FlashLoad::PrepareTable(const std::string& firstLine) {
@@ -151,7 +162,7 @@ FlashLoad::Outcome FlashLoad::PrepareLoaderHex(const std::string& firstLine) {
   loadedBytes_ = 0;
   const LoaderHexErase erase = LoaderHexEraseRequest(firstLine);
   if (!erase.ok()) return Stop(erase.error);
-  if (!prompts_.Ask("Erase and Flash Data?", AskButtons::YesNo)) return LoadEnd::SendG;
+  if (!prompts_.Ask("Erase and Flash Data?", AskButtons::YesNo)) return LoadEnd::Abandoned;
   // Acknowledged, the request is answered once the loader has erased.
   if (!SendToBox(erase.request, ackFlag_)) return Stop(kWriteToDeviceMessage);
   if (!ackFlag_) {
@@ -171,16 +182,13 @@ FlashLoad::Outcome FlashLoad::PrepareDebugger(const std::string&) {
   port_.WaitForOutput(0, platform::SerialDevice::Clock::now() + kDrainBeforeLink);
   if (!link_.OcdPrepareFlash()) {
     prompts_.Fail(kFlashInitMessage);
-    // The G sentence that follows goes out at the line's own rate, where the box reads it.
-    link_.OcdRestoreBaud();
-    return LoadEnd::SendG;
+    return LoadEnd::Abandoned;
   }
   flashMode_ = FlashFileMode::ModeDebugger;
   loadedBytes_ = 0;
   ackFlag_ = true;
   // The mass erase leaves every byte 0xFF.
   programmed_.assign(kAddressSpace, 0xFF);
-  programmedEnd_ = 0;
   return std::nullopt;
 }
 
@@ -230,7 +238,6 @@ FlashLoad::Outcome FlashLoad::ProgramDebuggerLine(const std::string& line) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::size_t address = (record.address + i) % kAddressSpace;
     programmed_[address] &= data[i];
-    programmedEnd_ = std::max(programmedEnd_, address + 1);
   }
   return std::nullopt;
 }
@@ -247,8 +254,10 @@ void FlashLoad::CloseDebuggerLink() {
       prompts_.Fail("The load is not verified: it was stopped before the end of the image");
     } else if (!size) {
       prompts_.Fail("The load is not verified: the FLASH CRC does not match the image");
-    } else if (*size < programmedEnd_) {
-      // The chip's CRC covers less than the image wrote: what lies beyond was not kept.
+    } else if (!std::all_of(programmed_.begin() + static_cast<std::ptrdiff_t>(*size), programmed_.end(),
+                            [](std::uint8_t byte) { return byte == 0xFF; })) {
+      // Past its memory a chip reads 0xFF and keeps nothing written: what the image holds
+      // there beyond 0xFF was lost.
       prompts_.Fail(platform::FormatC("The load is not verified: the image reaches past the program memory of %zu KB",
                                       *size / 1024));
     } else {
@@ -269,7 +278,7 @@ bool FlashLoad::SendToBox(std::string_view bytes, bool acknowledged) {
 
 LoadEnd FlashLoad::Stop(const char* message) {
   prompts_.Fail(message);
-  return LoadEnd::Stopped;
+  return LoadEnd::Abandoned;
 }
 
 }  // namespace flash

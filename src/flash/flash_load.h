@@ -31,22 +31,25 @@ class LoadDisplay {
 
 // How a load ended, and so what its caller does once the port is no longer busy.
 enum class LoadEnd {
-  Stopped,  // nothing more
-  Redraw,   // the window is painted again (the file did not open, or Cancel)
-  SendG,    // the G sentence: the box is told that no load follows
-  Loaded,   // the progress row back to dashes, the window painted again, the G sentence
+  NothingSent,  // nothing more: the load did not start
+  Redraw,       // the window is painted again: nothing reached the box (no file, a refused one)
+  Abandoned,    // the box was told of a load (the P sentence) and got no whole one: the
+                // window painted again, the G sentence
+  Loaded,       // the progress row back to dashes, the window painted again, the G sentence
 };
 
 // What follows each end, in this order: the progress row back to dashes, the window
-// painted again, the G sentence.
+// painted again, the G sentence. Once the P sentence has gone the box streams again only
+// at the G sentence, so every end after it sends one, at the line's own rate, with the
+// title put back as at a whole load.
 constexpr bool ClearsProgressRow(LoadEnd end) {
   return end == LoadEnd::Loaded;
 }
 constexpr bool Repaints(LoadEnd end) {
-  return end == LoadEnd::Redraw || end == LoadEnd::Loaded;
+  return end != LoadEnd::NothingSent;
 }
 constexpr bool SendsCommandG(LoadEnd end) {
-  return end == LoadEnd::SendG || end == LoadEnd::Loaded;
+  return end == LoadEnd::Abandoned || end == LoadEnd::Loaded;
 }
 
 // Texts the caller shows too.
@@ -64,6 +67,7 @@ class FlashLoad {
   // Asked to stop before the first record, the load stops at once; after it, it goes on to
   // its end, unless asked again, when it stops before the next record (the debugger's
   // closing still runs).
+  // Every end after the P sentence leaves the line at its own rate and the title put back.
   LoadEnd Run(const CheckedImage& image);
   // The load ended because it was asked to.
   bool Stopped() const { return stopped_; }
@@ -77,6 +81,9 @@ class FlashLoad {
   static const ImageKind kImageKinds[];
   static const ImageKind& KindOf(FlashFileMode mode);
 
+  // The load itself; an end after the P sentence other than a whole load may come back as
+  // any of them.
+  LoadEnd Load(const CheckedImage& image);
   Outcome PrepareTable(const std::string& firstLine);
   Outcome PrepareLoaderHex(const std::string& firstLine);
   Outcome PrepareDebugger(const std::string& firstLine);
@@ -103,6 +110,7 @@ class FlashLoad {
   LoadDisplay& display_;
   int lineBaudRate_;
   OcdLink link_;
+  bool pSentenceSent_ = false;       // the box has been told to expect a load
   bool unacknowledgedSent_ = false;  // bytes went out unacknowledged since the last acknowledged write
 
   FlashFileMode flashMode_ = FlashFileMode::ModeNone;
@@ -112,8 +120,7 @@ class FlashLoad {
   std::string lineBuffer_;  // the loader hex line being sent, character by character
   // What the debugger image leaves in the chip's memory, for the check against its CRC.
   std::vector<std::uint8_t> programmed_;
-  std::size_t programmedEnd_ = 0;  // past the highest address written
-  bool recordSent_ = false;        // the box's flash holds part of the image
+  bool recordSent_ = false;  // the box's flash holds part of the image
   bool toldGoingOn_ = false;
   bool stopped_ = false;
 };

@@ -37,7 +37,6 @@ constexpr std::uint8_t kDebugModeControl = 0x80;
 constexpr std::size_t kEraseStatusByte = 4;
 
 constexpr char kConfigureMessage[] = "Unable to configure the serial port";
-constexpr char kTimeoutsMessage[] = "Unable to set the time-out parameters";
 constexpr char kReadingDataMessage[] = "Error Reading data - check FLASH cable";
 constexpr char kOcdStatusMessage[] = "Error Reading OCD Status - check FLASH cable";
 constexpr char kControllerMessage[] = "Error writing FLASH Controller - check FLASH cable";
@@ -154,7 +153,8 @@ int OcdLink::OcdExchange(std::uint8_t* buffer, std::size_t n, std::size_t m) {
 
 LinkAnswer OcdLink::OcdOpenLink(const std::string& question, LinkSetupOrder order) {
   const auto setRate = [this] {
-    if (port_ != nullptr && port_->Configure(kOcdBaudRate)) return true;
+    atLinkRate_ = port_ != nullptr && port_->Configure(kOcdBaudRate);
+    if (atLinkRate_) return true;
     prompts_.Fail(kConfigureMessage);
     return false;
   };
@@ -247,7 +247,9 @@ void OcdLink::OcdLeaveDebug() {
 }
 
 bool OcdLink::OcdRestoreBaud() {
-  return port_->Configure(lineBaudRate_);
+  if (!port_->Configure(lineBaudRate_)) return false;
+  atLinkRate_ = false;
+  return true;
 }
 
 bool OcdLink::RunSequence(std::span<const Step> steps, const CrcHandler* onCrc) {

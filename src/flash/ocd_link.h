@@ -18,6 +18,8 @@
 namespace flash {
 
 inline constexpr int kOcdBaudRate = 57600;
+// The link's first setting failed: SAVE without an open port shows it too.
+inline constexpr char kTimeoutsMessage[] = "Unable to set the time-out parameters";
 // A program write carries at most this many data bytes (a record's line holds no more).
 inline constexpr std::size_t kMaxProgramWrite = 23;
 
@@ -74,6 +76,8 @@ class OcdLink {
   void OcdLeaveDebug();
   // The line's own baud rate again; false when the port refuses it.
   bool OcdRestoreBaud();
+  // The line was set to the link's rate and has not been put back since.
+  bool AtLinkRate() const { return atLinkRate_; }
 
   struct Step;
 
@@ -87,6 +91,7 @@ class OcdLink {
   platform::SerialDevice* port_;
   int lineBaudRate_;
   Prompts& prompts_;
+  bool atLinkRate_ = false;
 };
 
 }  // namespace flash

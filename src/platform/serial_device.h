@@ -58,6 +58,8 @@ class SerialDevice {
   // Blocks until the transmit queue holds at most `count` bytes: false when `deadline`
   // passes first or the device fails.
   virtual bool WaitForOutput(std::size_t count, Clock::time_point deadline) = 0;
+  // The other end has hung up or the device has failed, as seen now without waiting.
+  virtual bool HungUp() = 0;
   // Ends every WaitForInput of the device, running or to come, with Woken: the device
   // is about to be closed.
   virtual void Wake() = 0;

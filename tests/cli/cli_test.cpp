@@ -568,7 +568,13 @@ TEST_F(CliTest, FlashFailuresGiveTheirExitStatus) {
     ASSERT_TRUE(box.process->Stop());
     const std::string received = box.Received();
     EXPECT_EQ(received.substr(0, kG.size() + c.sentAfterConnect.size()), kG + c.sentAfterConnect);
-    EXPECT_EQ(received.find(kG, kG.size()), std::string::npos) << "a failed load does not let the box go on";
+    // A box told of a load streams again at the G sentence; one told nothing gets none.
+    const std::size_t g = received.find(kG, kG.size());
+    if (c.sentAfterConnect.empty()) {
+      EXPECT_EQ(g, std::string::npos) << "nothing sent after a refused file";
+    } else {
+      EXPECT_EQ(g, received.size() - kG.size()) << "a failed load ends with the G sentence";
+    }
   }
 }
 

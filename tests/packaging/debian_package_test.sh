@@ -19,6 +19,8 @@ expected=(
   "usr/share/applications/$app_id.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/share/doc/kelvane/README.md usr/share/doc/kelvane/copyright usr/share/doc/kelvane/changelog.gz
+  usr/share/doc/kelvane/examples/table-image.txt usr/share/doc/kelvane/examples/loader-hex-image.txt
+  usr/share/man/man5/kelvane-images.5.gz
 )
 for program in "${programs[@]}"; do expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz"); done
 for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"); done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR) and runs what was installed there: each
-# program's --version and --help, its manual page, kelvane-boxsim streaming on its line, the
+# program's --version and --help, its manual page, the image formats' page, kelvane-boxsim
+# streaming on its line, the example images loaded into it by kelvane-cli, the
 # window program offscreen until SIGTERM, and the desktop entry and metainfo through their
 # validators.
 # usage: installed_programs_test.sh BUILD-DIR VERSION PROGRAM...
@@ -25,6 +26,13 @@ for program in "${programs[@]}"; do
   [ ! -s "$work/page-warnings" ] || fail "$page: $(cat "$work/page-warnings")"
   grep -q "Kelvane $version" "$work/page" || fail "$page does not carry version $version"
 done
+
+echo "-- the manual page of the image formats"
+page="$share/man/man5/kelvane-images.5.gz"
+[ -f "$page" ] || fail "no manual page kelvane-images(5)"
+MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/page-warnings" || fail "man cannot show $page"
+[ ! -s "$work/page-warnings" ] || fail "$page: $(cat "$work/page-warnings")"
+grep -q "Kelvane $version" "$work/page" || fail "$page does not carry version $version"
 
 echo "-- kelvane-boxsim streams its sentences"
 coproc BOX { exec "$bin/kelvane-boxsim"; }
@@ -57,6 +65,15 @@ XDG_CONFIG_HOME="$work/config" timeout 30 "$bin/kelvane-cli" monitor --blocks 3 
 [ "$(grep -c '^block [123], page IIXDR0_8, status ' "$work/monitor")" -eq 3 ] ||
   fail "kelvane-cli monitor --blocks 3 did not print three screens: $(cat "$work/monitor")"
 [ "$(grep -c '^|.\{11\}|$' "$work/monitor")" -eq 27 ] || fail "the screens do not have nine rows each"
+
+echo "-- the example images pass the image check and load into the box"
+examples=("$share"/doc/kelvane/examples/*)
+[ "${#examples[@]}" -eq 2 ] || fail "not two example images: ${examples[*]}"
+for example in "${examples[@]}"; do
+  XDG_CONFIG_HOME="$work/config" timeout 30 "$bin/kelvane-cli" flash "$example" --port "$line" --yes \
+    >"$work/flash" 2>&1 || fail "kelvane-cli flash $example failed: $(cat "$work/flash")"
+  grep -q '^Loaded Flash: bytes =[1-9]' "$work/flash" || fail "$example loaded nothing: $(cat "$work/flash")"
+done
 
 kill "$box"
 wait "$box" || fail "kelvane-boxsim did not end cleanly on SIGTERM"

@@ -1,7 +1,7 @@
 // A paint after a block repaints only what changed in the cells, from the glyph strip kept
-// ready at the zoom, and tells the window system only those rectangles. What the window shows must still be, pixel for pixel, what a full
-// repaint of the record would show, whatever came before: blocks, page, theme and zoom
-// changes, exposes, offsets outside the glyph strip.
+// ready at the zoom, and tells the window system only those rectangles. What the window shows must still be, pixel for
+// pixel, what a full repaint of the record would show, whatever came before: blocks, page, theme and zoom changes,
+// exposes, offsets outside the glyph strip.
 #include <QScreen>
 #include <QWindow>
 #include <climits>
@@ -22,7 +22,8 @@ std::string TransducerBlock(const std::string& value, char unit, const std::stri
   std::string block;
   for (int row = 0; row < 8; ++row) {
     std::string fields = "IIXDR,C,";
-    fields.append(value).append(1, ',').append(1, unit).append(1, ',').append(name).append(1, static_cast<char>('0' + row));
+    fields.append(value).append(1, ',').append(1, unit).append(1, ',').append(name).append(
+        1, static_cast<char>('0' + row));
     block += test::NmeaSentence(fields);
   }
   return block + std::string(40, ' ');

@@ -1,91 +1,54 @@
 // SAVE with a ".hex" name through the real window, offscreen, against kelvane-boxsim: the
 // file dialog and every message box answered as a user would.
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "qt_frame.h"
-#include "support/answer_pause.h"
+#include "qt/qt_frame.h"
+#include "qt/user_at_the_window.h"
 #include "support/flash_box.h"
 #include "support/flash_images.h"
 
 namespace {
 
-struct Shown {
-  std::string caption;
-  std::string text;
-  bool operator==(const Shown&) const = default;
-};
-
-// Answers the modal dialogs as a user does, after reading each for a moment: the file
-// dialog with `path`, every question with Yes, every notice with OK; records each message
-// box.
-class UserAtTheWindow {
- public:
-  explicit UserAtTheWindow(QString path) : path_(std::move(path)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start(5);
-  }
-  std::vector<Shown> shown;
-
- private:
-  void Answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != seen_) {
-      seen_ = modal;
-      upFor_.start();
-    }
-    if (modal == nullptr || upFor_.elapsed() < test::kAnswerPause.count()) return;
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path_);
-      QMetaObject::invokeMethod(dialog, "accept");
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      shown.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-      QAbstractButton* yes = box->button(QMessageBox::Yes);
-      (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
-    }
-  }
-  QString path_;
-  QTimer timer_;
-  QPointer<QWidget> seen_;
-  QElapsedTimer upFor_;
-};
-
 class SaveDumpWindowTest : public test::QtFrameTest {
  protected:
-  // CONNECT to `box` as COM8:, then SAVE into dump.hex.
-  std::vector<Shown> SaveFrom(test::FlashBox& box) {
+  // CONNECT to `box` as COM8:, then SAVE into dump.hex, answering No to the questions in `no`.
+  std::vector<std::string> SaveFrom(test::FlashBox& box, std::set<std::string> no = {}) {
     EXPECT_TRUE(box.started());
     WriteSettingsFile("[Ports]\nCOM8=" + box.devicePath() + "\n");
     CMainFrame& f = Start();
     f.m_strPortName = "COM8:";
     f.OnCommand(res::kCmdConnect);
     EXPECT_TRUE(f.m_bConnected);
-    UserAtTheWindow user(QString::fromStdString(dump()));
-    f.OnCommand(res::kCmdSave);
+    return Save(std::move(no));
+  }
+  std::vector<std::string> Save(std::set<std::string> no = {}) {
+    test::UserAtTheWindow user(QString::fromStdString(dump()), std::move(no));
+    frame->OnCommand(res::kCmdSave);
     return user.shown;
+  }
+  // The files in the folder, by name.
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
   std::string dump() const { return dir.File("dump.hex"); }
 };
 
 TEST_F(SaveDumpWindowTest, AFullDumpReadsBackAsTheBoxsFlashAndMatchesItsCrc) {
   test::FlashBox box;
-  const std::vector<Shown> shown = SaveFrom(box);
+  const std::vector<std::string> shown = SaveFrom(box);
   ASSERT_EQ(shown.size(), 5u);
-  EXPECT_EQ(shown[0], (Shown{"Status", "File type: .hex"}));
-  EXPECT_EQ(shown[1], (Shown{"Status", "Save Flash Data?"}));
-  EXPECT_EQ(shown[2].caption, "Status");
-  EXPECT_EQ(shown[2].text.rfind("OCD VERSION: ", 0), 0u);
-  EXPECT_EQ(shown[3].caption, "Status");
-  EXPECT_EQ(shown[3].text.rfind("FLASH CRC: ", 0), 0u);
-  EXPECT_EQ(shown[4], (Shown{"Status", "The dump matches the FLASH CRC (program memory of 64 KB)"}));
+  EXPECT_EQ(shown[0], "Status: File type: .hex");
+  EXPECT_EQ(shown[1], "Status: Save Flash Data?");
+  EXPECT_EQ(shown[2].rfind("Status: OCD VERSION: ", 0), 0u);
+  EXPECT_EQ(shown[3].rfind("Status: FLASH CRC: ", 0), 0u);
+  EXPECT_EQ(shown[4], "Status: The dump matches the FLASH CRC (program memory of 64 KB)");
 
   const std::string text = test::ReadWholeFile(dump());
   std::size_t lines = 0, bareLineFeeds = 0;
@@ -112,14 +75,54 @@ TEST_F(SaveDumpWindowTest, AFullDumpReadsBackAsTheBoxsFlashAndMatchesItsCrc) {
 
 TEST_F(SaveDumpWindowTest, ABlockReadWrongMakesTheCrcVerdictSaySo) {
   test::FlashBox box({"--ocd-corrupt-read", "1230", "--unpaced"});
-  const std::vector<Shown> shown = SaveFrom(box);
+  const std::vector<std::string> shown = SaveFrom(box);
   ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(shown[shown.size() - 2],
-            (Shown{"Status", "The dump does not match the FLASH CRC: this file must not be trusted"}));
+  EXPECT_EQ(shown[shown.size() - 2], "Status: The dump does not match the FLASH CRC: this file must not be trusted");
   // Kept aside, never under the name chosen.
-  EXPECT_EQ(shown.back(), (Shown{"Status", "The dump is kept as " + dump() + ".bad, not as " + dump()}));
+  EXPECT_EQ(shown.back(), "Status: The dump is kept as " + dump() + ".bad, not as " + dump());
   EXPECT_FALSE(std::filesystem::exists(dump()));
   EXPECT_EQ(test::ReadWholeFile(dump() + ".bad").size(), test::WholeDump(box.memory).size());
+}
+
+// Without an open port the link cannot even be set up: the box says why, and no file is made.
+TEST_F(SaveDumpWindowTest, WithoutAnOpenPortItSaysSoAndMakesNoFile) {
+  Start();
+  EXPECT_EQ(Save(),
+            (std::vector<std::string>{
+                "Status: File type: .hex",
+                "Error: Unable to set the time-out parameters\nNot connected: CONNECT to the box before SAVE"}));
+  EXPECT_TRUE(Files().empty()) << testing::PrintToString(Files());
+}
+
+// A dump that is declined, fails or is cut short leaves the file already under its name as
+// it was, and nothing beside it.
+TEST_F(SaveDumpWindowTest, ADumpNotWholeLeavesAnExistingFileAsItWas) {
+  const struct {
+    const char* what;
+    std::vector<std::string> boxOptions;
+    std::set<std::string> no;
+    std::string last;  // the last box shown
+  } cases[] = {
+      {"No at the question", {}, {"Save Flash Data?"}, "Status: Save Flash Data?"},
+      {"a debugger that does not answer", {"--ocd-silent"}, {}, "Error: Error Reading data - check FLASH cable"},
+      // Debug entry takes 8 exchanges: the 108th is the 100th block read.
+      {"a block read cut short",
+       {"--unpaced", "--ocd-short-at", "108"},
+       {},
+       "Error: Error Reading FLASH data - check FLASH cable"},
+  };
+  const std::string before = "[QRVFLASH]\r\n:00000001FF\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteTextFile(dump(), before);
+    test::FlashBox box(c.boxOptions);
+    const std::vector<std::string> shown = SaveFrom(box, c.no);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), c.last);
+    EXPECT_EQ(test::ReadWholeFile(dump()), before);
+    EXPECT_EQ(Files(), std::set<std::string>{"dump.hex"});
+    frame.reset();
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class HookedDevice final : public platform::SerialDevice {
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override {
     return Before("WaitForOutput").WaitForOutput(count, deadline);
   }
+  bool HungUp() override { return Before("HungUp").HungUp(); }
   void Wake() override { Before("Wake").Wake(); }
   void Interrupt() override { Before("Interrupt").Interrupt(); }
   void ClearInterrupt() override { Before("ClearInterrupt").ClearInterrupt(); }

@@ -123,7 +123,9 @@ TEST_F(FlashCommandTest, NoAtTheFirstQuestionSendsThePSentenceTheRefuseBytesAndG
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Status: Are you sure you want to  Flash Data?"}));
   EXPECT_TRUE(busyAtEveryMessage);
   EXPECT_EQ(frame->m_bPortBusy, 0);
-  EXPECT_EQ(shell.title, title);
+  // As after a whole load: the box's status text.
+  EXPECT_NE(shell.title, title);
+  EXPECT_EQ(shell.title, frame->m_strBoxStatus);
   EXPECT_EQ(ReceivedByLoad(box), kP + kRefuse + kG);
 }
 
@@ -202,8 +204,9 @@ TEST_F(FlashCommandTest, ALoaderHexImageGoesCharacterByCharacterAfterTheAnswered
   }
 }
 
-// Every failure with what follows it: what the box still receives, the title, the G
-// sentence, and the port no longer busy.
+// Every failure with what follows it: what the box still receives, then the G sentence at
+// the line's own rate, so that it streams again; the title put back as after a whole load;
+// and the port no longer busy.
 TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
   const std::string table = test::TableImage(0x1000, 8, 6);
   const test::Bytes tableBytes = test::TableImageBytes(8, 6);
@@ -217,81 +220,57 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
     std::vector<std::string> boxOptions;
     std::initializer_list<MessageResult> answers;
     std::vector<std::string> lastTexts;
-    std::string received;  // after CONNECT's G sentence; empty: not compared (the debugger's)
-    bool loadingTitle;
-    bool sendsG;
+    std::string received;  // after CONNECT's G sentence, up to the last G; empty: not compared (the debugger's)
   } cases[] = {
       {"a record unanswered",
        table,
        {"--loader-silent-at", "2"},
        {yes, ok},
        {"Error: Error Writing to device"},
-       tableHead + Records16(0x1000, tableBytes, 2),
-       true,
-       false},
+       tableHead + Records16(0x1000, tableBytes, 2)},
       {"a record answered wrong",
        table,
        {"--loader-wrong-at", "1"},
        {yes, ok},
        {"Error: Error Writing to device"},
-       tableHead + Records16(0x1000, tableBytes, 1),
-       true,
-       false},
+       tableHead + Records16(0x1000, tableBytes, 1)},
       {"a character unanswered",
        loaderHex,
        {"--loader-silent-at", "5"},
        {yes, ok, yes},
        {"Status: Memory Erased? ", "Error: Error Writing to device"},
-       head + "*0808" + ":1010",
-       true,
-       false},
+       head + "*0808" + ":1010"},
       {"the erase unanswered",
        "[TABLE][1000][8][6][INTELHEX]0808\n",
        {"--loader-ms", "3000"},
        {yes, ok, yes},
        {"Status: Erase and Flash Data?", "Error: Error Writing to device"},
-       tableHead + "*0808",
-       true,
-       false},
-      {"No at the loader's erase",
-       loaderHex,
-       {},
-       {yes, ok, no},
-       {"Status: Erase and Flash Data?"},
-       head + kG,
-       true,
-       true},
+       tableHead + "*0808"},
+      {"No at the loader's erase", loaderHex, {}, {yes, ok, no}, {"Status: Erase and Flash Data?"}, head},
       {"No at the debugger's erase",
        "[QRVFLASH]\r\n:00000001FF\r\n",
        {},
        {yes, ok, no},
        {"Status: Erase and Flash Data?", "Error: Error in FLASH init"},
-       head + kG,
-       true,
-       true},
+       head},
       {"a debugger that does not answer",
        "[QRVFLASH]\r\n:00000001FF\r\n",
        {"--ocd-silent"},
        {yes, ok, yes},
        {"Error: Error Reading data - check FLASH cable", "Error: Error in FLASH init"},
-       "",
-       true,
-       true},
+       ""},
       // Debug entry takes 8 exchanges, the erase 5, its poll 1, the unlock 4: the 19th is the first write.
       {"a program write that fails",
        "[QRVFLASH]\r\n:0400100001020304E2\r\n:00000001FF\r\n",
        {"--erase-ms", "0", "--ocd-short-at", "19"},
        {yes, ok, yes},
        {"Status: Flash Memory Erased", "Error: Error writing data - check FLASH cable"},
-       "",
-       true,
-       false},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::FlashBox box(c.boxOptions);
     ConnectTo(box);
-    const std::string title = shell.title;
     Flash(c.image, c.answers);
     const std::vector<std::string> texts = Texts();
     ASSERT_GE(texts.size(), c.lastTexts.size());
@@ -299,15 +278,20 @@ TEST_F(FlashCommandTest, EachFailureEndsTheLoadAsItShould) {
               c.lastTexts);
     EXPECT_TRUE(busyAtEveryMessage);
     EXPECT_EQ(frame->m_bPortBusy, 0);
-    EXPECT_EQ(shell.title, c.loadingTitle ? kLoading : title);
+    EXPECT_EQ(shell.title, frame->m_strBoxStatus);
+    EXPECT_NE(shell.title, kLoading);
     // A box that stops answering ends the load within the bound of its answer.
     EXPECT_LT(took, 8s);
     const std::string received = ReceivedByLoad(box);
     if (!c.received.empty()) {
-      EXPECT_EQ(received, c.received);
+      EXPECT_EQ(received, c.received + kG);
     }
-    EXPECT_EQ(received.size() >= kG.size() && received.substr(received.size() - kG.size()) == kG, c.sendsG);
+    ASSERT_GE(received.size(), kG.size());
+    EXPECT_EQ(received.substr(received.size() - kG.size()), kG);
     EXPECT_EQ(received.find(kEnd), std::string::npos) << "no end record after a failure";
+    // CONNECT's G and the load's, each where the box reads it.
+    const std::string events = box.Events();
+    EXPECT_EQ(events.substr(events.rfind("command ")), "command G at 9600 baud\n") << events;
     Close();
   }
 }
@@ -440,6 +424,48 @@ TEST_F(FlashCommandTest, TheVerdictSaysWhenTheChipDidNotKeepTheImage) {
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], c.verdict);
     EXPECT_EQ(texts.back(), "Status: Loaded Flash: bytes =6");
+    Close();
+  }
+}
+
+// A chip of 8 KB reads 0xFF past its memory, so its dump covers 64 KB with only 0xFF past
+// 8 KB: loaded back onto that chip it is verified for 8 KB. An image with data past 8 KB is
+// not, however its first 8 KB match.
+TEST_F(FlashCommandTest, ADumpOfASmallChipLoadsBackVerifiedForItsSize) {
+  const std::string dump = dir.File("dump.hex");
+  {
+    test::FlashBox source({"--unpaced", "--flash-size", "8192"});
+    ConnectTo(source);
+    shell.AnswerFileDialog({true, dump});
+    shell.AnswerQuestions({MessageResult::Yes});
+    shell.SendCommand(res::kCmdSave);
+    ASSERT_EQ(Texts().back(), "Status: The dump matches the FLASH CRC (program memory of 8 KB)");
+    Close();
+  }
+  test::Bytes sixteen = test::SampleProgramMemory();
+  std::fill(sixteen.begin() + 0x4000, sixteen.end(), 0xFF);
+  const struct {
+    const char* what;
+    std::string image;
+    std::string verdict;
+  } cases[] = {
+      {"the dump", test::ReadWholeFile(dump),
+       "Status: The load is verified: the FLASH CRC matches the image (program memory of 8 KB)"},
+      {"an image of 16 KB", test::WholeDump(sixteen),
+       "Error: The load is not verified: the image reaches past the program memory of 8 KB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FlashBox target({"--unpaced", "--flash-size", "8192"});
+    ConnectTo(target);
+    Flash(c.image, {MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], c.verdict);
+    EXPECT_EQ(texts.back(), "Status: Loaded Flash: bytes =65536");
+    ASSERT_TRUE(target.process->Stop());
+    const test::Bytes memory = test::MemoryOf(target);
+    EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + 0x2000, test::SampleProgramMemory().begin()));
     Close();
   }
 }

@@ -83,8 +83,8 @@ TEST_F(SaveCommandTest, EachPathKeepsItsLastChoice) {
   EXPECT_EQ(f.m_strFlashSavePath, dir.File("b.hex"));
 }
 
-// Without a connection the dump stops at the link's first setting: a file already under
-// that name is left as it was, and nothing else is left beside it.
+// Without a connection the dump stops at the link's first setting, and says why: a file
+// already under that name is left as it was, and nothing else is left beside it.
 TEST_F(SaveCommandTest, ADumpWithoutAPortLeavesTheFileAsItWas) {
   CMainFrame& f = Start();
   const std::string hex = dir.File("image.hex");
@@ -99,7 +99,9 @@ TEST_F(SaveCommandTest, ADumpWithoutAPortLeavesTheFileAsItWas) {
             1u);
   EXPECT_EQ(shell.messages,
             (std::vector<MessageRecord>{{"File type: .hex", "Status", MessageButtons::Ok},
-                                        {"Unable to set the time-out parameters", "Error", MessageButtons::Ok}}));
+                                        {"Unable to set the time-out parameters\nNot connected: CONNECT to the box "
+                                         "before SAVE",
+                                         "Error", MessageButtons::Ok}}));
   EXPECT_EQ(f.m_strFlashSavePath, hex);
   EXPECT_TRUE(f.m_strCapturePath.empty());
 }

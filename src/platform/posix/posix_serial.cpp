@@ -398,6 +398,11 @@ bool PosixSerialDevice::SetLowLatency(bool on) {
 #endif
 }
 
+bool PosixSerialDevice::HungUp() {
+  pollfd fds[1] = {{fd_, 0, 0}};
+  return ::poll(fds, 1, 0) > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
 void PosixSerialDevice::Wake() {
   std::lock_guard<std::mutex> lock(wakeMutex_);
   closing_ = true;

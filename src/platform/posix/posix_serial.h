@@ -33,6 +33,7 @@ class PosixSerialDevice final : public SerialDevice {
   WaitResult WaitForInput(std::size_t count, Clock::time_point deadline) override;
   WaitResult Rest(Clock::time_point until) override;
   bool WaitForOutput(std::size_t count, Clock::time_point deadline) override;
+  bool HungUp() override;
   void Wake() override;
   void Interrupt() override;
   void ClearInterrupt() override;

@@ -14,7 +14,8 @@ namespace platform {
 class TerminationSignals {
  public:
   // `onTerminate` runs on the UI thread at the first signal; a second one ends the
-  // program at once. One object at a time.
+  // program at once, unless a TerminationHold is held: then it waits as the first does.
+  // One object at a time.
   explicit TerminationSignals(std::function<void()> onTerminate);
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
