@@ -17,6 +17,7 @@
 
 #include "flash/hex_record.h"
 #include "serial_bench_frame.h"
+#include "support/answer_pause.h"
 #include "support/flash_box.h"
 #include "support/flash_images.h"
 
@@ -96,10 +97,12 @@ void BM_FlashLoad(benchmark::State& state) {
   const std::string path = program.dir.File("image.txt");
   test::WriteTextFile(path, load.image);
   std::chrono::duration<double> answering{0};
-  shell.onMessageBox = [&](const test::MessageRecord&) {
-    // A user reads each box a moment, while the box takes what was sent.
+  shell.onMessageBox = [&](const test::MessageRecord& box) {
+    // A user reads each box a moment, while the box takes what was sent; the shell answers
+    // a question a moment later still. Neither is the load's time.
     std::this_thread::sleep_for(50ms);
     answering += 50ms;
+    if (box.buttons != platform::MessageButtons::Ok) answering += test::kAnswerPause;
   };
 
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "serial_bench_frame.h"
+#include "support/answer_pause.h"
 #include "support/flash_box.h"
 
 namespace {
@@ -38,15 +39,22 @@ void BM_SaveDump(benchmark::State& state) {
   test::ScriptedShell& shell = program.platform.shell;
   const std::string path = program.dir.File("dump.hex");
 
+  std::chrono::duration<double> answering{0};
+  shell.onMessageBox = [&](const test::MessageRecord& box) {
+    // The shell answers a question a moment after it is asked: the user's time, not the dump's.
+    if (box.buttons != platform::MessageButtons::Ok) answering += test::kAnswerPause;
+  };
+
   for (auto _ : state) {
     if (!program.ConnectOrSkip(state)) return;
     shell.messages.clear();
     shell.AnswerFileDialog({true, path});
     shell.AnswerQuestions({platform::MessageResult::Yes});
+    answering = {};
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     shell.SendCommand(res::kCmdSave);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - start - answering).count();
     const double cpu = CpuSeconds() - cpuStart;
     const std::string last = shell.messages.empty() ? std::string() : shell.messages.back().text;
     program.Connect();  // disconnects
