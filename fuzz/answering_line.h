@@ -46,6 +46,7 @@ class AnsweringLine final : public platform::SerialDevice {
   }
   WaitResult Rest(Clock::time_point) override { return WaitResult::TimedOut; }
   bool WaitForOutput(std::size_t, Clock::time_point) override { return true; }
+  bool HungUp() override { return false; }
   void Wake() override {}
   void Interrupt() override {}
   void ClearInterrupt() override {}

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(failures == 0);
   } else {
     // Only an answer can fail here, and it ends the load at once.
-    Check(end == flash::LoadEnd::Stopped && failures == 1 && prompts.entries.back() == "fail: Error Writing to device");
+    Check(end == flash::LoadEnd::Abandoned && failures == 1 &&
+          prompts.entries.back() == "fail: Error Writing to device");
   }
   // Each write carries at least one byte of the image, besides the P sentence, the confirm
   // bytes and the end record.
