@@ -24,7 +24,11 @@ std::optional<int> PortNumber(const std::string& portName) {
 }
 
 std::string DefaultDevicePath(int portNumber) {
+#ifdef _WIN32
+  return "\\\\.\\COM" + std::to_string(portNumber);
+#else
   return "/dev/ttyS" + std::to_string(portNumber - 1);
+#endif
 }
 
 }  // namespace platform
