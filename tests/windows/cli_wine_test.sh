@@ -85,9 +85,9 @@ grep -q "The dump matches the FLASH CRC (program memory of 64 KB)" "$WORK/save.o
 cmp "$WORK/linux.hex" "$WORK/windows.hex" || fail "the dumps differ"
 stop_box
 
-echo "== flash: that dump into an empty chip"
+echo "== flash: that dump into an empty chip, the port named by its device path"
 start_box "$WORK/empty.bin"
-wine "$EXE" flash "$WORK/windows.hex" --port COM5 "${ANSWERS[@]}" >"$WORK/flash.out" 2>&1 </dev/null ||
+wine "$EXE" flash "$WORK/windows.hex" --port '\\.\COM5' "${ANSWERS[@]}" >"$WORK/flash.out" 2>&1 </dev/null ||
   fail "flash ended with $?: $(cat "$WORK/flash.out")"
 grep -q "Loaded Flash: bytes =65536" "$WORK/flash.out" || fail "$(cat "$WORK/flash.out")"
 grep -q "The load is verified: the FLASH CRC matches the image (program memory of 64 KB)" "$WORK/flash.out" ||

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/durable_file.h"
+#include "platform/port_names.h"
 #include "platform/whole_file.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/win32_serial.h"
@@ -147,6 +148,10 @@ TEST(Win32SerialPorts, NamesAndRefusals) {
       {"\\\\.\\COM3", "\\\\.\\COM3"}, {"COM0", "COM0"},           {"COMX", "COMX"},
   };
   for (const auto& [name, path] : names) EXPECT_EQ(platform::Win32DevicePath(name), path) << name;
+  // --port takes a device's path with either separator.
+  EXPECT_TRUE(platform::IsDevicePath("\\\\.\\COM12"));
+  EXPECT_TRUE(platform::IsDevicePath("C:/ports/box"));
+  EXPECT_FALSE(platform::IsDevicePath("COM12"));
 
   platform::Win32SerialPorts ports;
   EXPECT_EQ(ports.Open("\\\\.\\COM250"), nullptr);
