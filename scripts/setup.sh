@@ -11,9 +11,16 @@ PACKAGES=(
   dpkg-dev file lintian desktop-file-utils appstream
 )
 
+# The Windows stage's own (scripts/test-windows): the cross compiler, GoogleTest's sources,
+# Wine, and socat for a line that a test feeds itself.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat)
+
+# install_packages [PACKAGE...]: the ones named (PACKAGES when none) that are missing.
 install_packages() {
+  local wanted=("$@")
+  [ $# -gt 0 ] || wanted=("${PACKAGES[@]}")
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

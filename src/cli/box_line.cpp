@@ -19,7 +19,7 @@ std::optional<LineChoice> ChooseLine(const Options& options, Console& console) {
     return line;
   }
   line.portName = *options.port;
-  if (line.portName.find('/') != std::string::npos) {
+  if (platform::IsDevicePath(line.portName)) {
     line.devicePath = line.portName;
     return line;
   }

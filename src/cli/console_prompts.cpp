@@ -1,7 +1,6 @@
 #include "cli/console_prompts.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -50,7 +49,7 @@ void ConsolePrompts::Fail(const std::string& text) {
 
 void ConsolePrompts::GoingOnDespiteStop() {
   // After a hang-up the terminal is gone: nobody is there to read it.
-  if (signals_.LastSignal() == SIGHUP && errTerminal_) return;
+  if (signals_.LastSignal() == platform::kHangUpSignal && errTerminal_) return;
   EndBar();
   std::fputs(
       "Stopping now would leave the box's flash half programmed: the load goes on to its end. Press Ctrl+C again "

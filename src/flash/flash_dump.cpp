@@ -1,7 +1,5 @@
 #include "flash/flash_dump.h"
 
-#include <fcntl.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "flash/image_messages.h"
 #include "flash/program_crc.h"
 #include "platform/c_locale.h"
+#include "platform/durable_file.h"
 
 namespace flash {
 namespace {
@@ -37,16 +36,12 @@ std::string CrcVerdict(std::optional<std::size_t> size) {
 
 }  // namespace
 
-// Created beside the path, so that the rename stays within one file system; the system's
-// umask applies as it would to the path itself.
+// Created beside the path, so that the rename stays within one file system.
 DumpFile::DumpFile(std::string path) : path_(std::move(path)) {
   for (int attempt = 0; attempt < kTemporaryNames && file_ == nullptr; ++attempt) {
     temporary_ = platform::FormatC("%s.%ld-%d.part", path_.c_str(), static_cast<long>(getpid()), attempt);
-    const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) break;
-    file_ = fdopen(fd, "wb");
-    if (file_ == nullptr) close(fd);
+    file_ = platform::CreateNewFile(temporary_);
+    if (file_ == nullptr && errno != EEXIST) break;
   }
   if (file_ == nullptr) {
     temporary_.clear();
@@ -59,7 +54,7 @@ DumpFile::DumpFile(std::string path) : path_(std::move(path)) {
 DumpFile::~DumpFile() {
   if (file_ == nullptr) return;
   std::fclose(file_);
-  unlink(temporary_.c_str());
+  platform::RemoveFile(temporary_);
 }
 
 bool DumpFile::WriteLine(std::string_view text) {
@@ -75,11 +70,11 @@ bool DumpFile::WriteLine(std::string_view text) {
 
 bool DumpFile::KeepAs(const std::string& name) {
   // On disk before it replaces anything: a crash leaves the old file or the new one whole.
-  const bool written = fsync(fileno(file_)) == 0;
+  const bool written = platform::FlushToDisk(file_);
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (written && closed && std::rename(temporary_.c_str(), name.c_str()) == 0) return true;
-  unlink(temporary_.c_str());
+  if (written && closed && platform::RenameReplacing(temporary_, name)) return true;
+  platform::RemoveFile(temporary_);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,32 @@
 namespace platform {
 namespace {
 
+#ifdef _WIN32
+// Microsoft's C library has no uselocale: a thread is given a locale of its own and set to
+// "C" for the scope.
+class ScopedCLocale {
+ public:
+  ScopedCLocale()
+      : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)), previous_(std::setlocale(LC_ALL, nullptr)) {
+    std::setlocale(LC_ALL, "C");
+  }
+  ~ScopedCLocale() {
+    std::setlocale(LC_ALL, previous_.c_str());
+    _configthreadlocale(previousMode_);
+  }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+ private:
+  int previousMode_;
+  std::string previous_;
+};
+
+double StrtodC(const char* number) {
+  static const _locale_t c = _create_locale(LC_ALL, "C");
+  return _strtod_l(number, nullptr, c);
+}
+#else
 locale_t CLocale() {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return c;
@@ -28,6 +55,11 @@ class ScopedCLocale {
  private:
   locale_t previous_;
 };
+
+double StrtodC(const char* number) {
+  return strtod_l(number, nullptr, CLocale());
+}
+#endif
 
 }  // namespace
 
@@ -89,7 +121,16 @@ double AtofC(const char* text) {
   while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
   // strtod_l sees only the decimal number, so none of its other forms can be read.
   const std::string number(start, DecimalEnd(start));
-  return strtod_l(number.c_str(), nullptr, CLocale());
+  return StrtodC(number.c_str());
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
 }
 
 }  // namespace platform

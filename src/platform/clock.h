@@ -22,7 +22,11 @@ class SystemClock final : public Clock {
   std::tm LocalTime(std::int64_t seconds) override {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm out{};
+#ifdef _WIN32
+    localtime_s(&out, &t);
+#else
     localtime_r(&t, &out);
+#endif
     return out;
   }
 };

@@ -23,8 +23,20 @@ std::optional<int> PortNumber(const std::string& portName) {
   return std::nullopt;
 }
 
+bool IsDevicePath(const std::string& name) {
+#ifdef _WIN32
+  return name.find_first_of("/\\") != std::string::npos;
+#else
+  return name.find('/') != std::string::npos;
+#endif
+}
+
 std::string DefaultDevicePath(int portNumber) {
+#ifdef _WIN32
+  return "\\\\.\\COM" + std::to_string(portNumber);
+#else
   return "/dev/ttyS" + std::to_string(portNumber - 1);
+#endif
 }
 
 }  // namespace platform

@@ -11,7 +11,11 @@ namespace platform {
 std::string PortName(std::int32_t comPort);
 // n of a port name "COMn:" (1 to 11, written plainly); nothing for any other name.
 std::optional<int> PortNumber(const std::string& portName);
-// The device of COMn: when the [Ports] group does not map it: /dev/ttyS(n-1).
+// Whether `name` is a device's path rather than a port name: it holds a '/' (on Windows
+// also a '\\', as \\.\COM12 does).
+bool IsDevicePath(const std::string& name);
+// The device of COMn: when the [Ports] group does not map it: /dev/ttyS(n-1), on Windows
+// \\.\COMn.
 std::string DefaultDevicePath(int portNumber);
 
 }  // namespace platform

@@ -19,6 +19,14 @@ struct WholeFile {
   int error = 0;     // CannotOpen and ReadFailed: the system's error number
 };
 
+// A file refused with `status` (and the system's `error` number).
+inline WholeFile RefusedWholeFile(WholeFileStatus status, int error = 0) {
+  WholeFile file;
+  file.status = status;
+  file.error = error;
+  return file;
+}
+
 // Stats `path` first (so a FIFO is never opened), opens it without blocking, checks
 // through the descriptor that it is still the same regular file, and reads at most
 // `maxBytes`; a file that has grown past them meanwhile is TooLarge too.

@@ -23,7 +23,11 @@ class TestClock final : public platform::Clock {
   std::tm LocalTime(std::int64_t seconds) override {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm out{};
+#ifdef _WIN32
+    gmtime_s(&out, &t);
+#else
     gmtime_r(&t, &out);
+#endif
     return out;
   }
 };

@@ -1,68 +1,15 @@
 #include "platform/console/console_loop.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <csignal>
+#include "platform/console/stop_requests.h"
 
 namespace platform {
-namespace {
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-std::atomic<int> signalWakeFd{-1};
-std::atomic<int> signalCount{0};
-std::atomic<int> lastSignal{0};
-
-extern "C" void OnTerminationSignal(int signal) {
-  const int savedErrno = errno;
-  if (signal == SIGHUP) {
-    // The terminal and whatever carried it are gone: a write to them must fail, not end
-    // the program before it has finished with the box.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
-  }
-  lastSignal = signal;
-  ++signalCount;
-  const int fd = signalWakeFd.load();
-  if (fd >= 0) {
-    const char byte = 1;
-    // A full pipe is already awake.
-    [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
-  }
-  errno = savedErrno;
-}
-
-void SetHandler(void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
 
 ConsoleLoop::ConsoleLoop() {
-  int fds[2] = {-1, -1};
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
-  }
-  signalCount = 0;
-  lastSignal = 0;
-  signalWakeFd = wakeWrite_;
-  SetHandler(OnTerminationSignal);
+  stop_requests::Catch();
 }
 
 ConsoleLoop::~ConsoleLoop() {
-  SetHandler(SIG_DFL);
-  signalWakeFd = -1;
-  if (wakeRead_ >= 0) close(wakeRead_);
-  if (wakeWrite_ >= 0) close(wakeWrite_);
+  stop_requests::Release();
 }
 
 void ConsoleLoop::PostToUiThread(std::function<void()> task) {
@@ -70,8 +17,7 @@ void ConsoleLoop::PostToUiThread(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_back(std::move(task));
   }
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_, &byte, 1);
+  stop_requests::Wake();
 }
 
 void ConsoleLoop::RunPosted() {
@@ -88,15 +34,15 @@ void ConsoleLoop::RunPosted() {
 }
 
 bool ConsoleLoop::Interrupted() const {
-  return signalCount > 0;
+  return stop_requests::Count() > 0;
 }
 
 int ConsoleLoop::SignalCount() const {
-  return signalCount;
+  return stop_requests::Count();
 }
 
 int ConsoleLoop::LastSignal() const {
-  return lastSignal;
+  return stop_requests::Last();
 }
 
 ConsoleLoop::Result ConsoleLoop::RunUntil(const std::function<bool()>& done, Clock::time_point deadline,
@@ -107,13 +53,8 @@ ConsoleLoop::Result ConsoleLoop::RunUntil(const std::function<bool()>& done, Clo
     if (done()) return Result::Done;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return Result::TimedOut;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline - now, recheck));
-    pollfd wake{wakeRead_, POLLIN, 0};
-    if (poll(&wake, 1, static_cast<int>(wait.count()) + 1) > 0) {
-      char bytes[64];
-      while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
-      }
-    }
+    stop_requests::WaitForWake(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline - now, recheck)));
   }
 }
 

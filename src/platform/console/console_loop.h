@@ -1,6 +1,7 @@
 // The UI thread of a console program: the main thread runs the tasks that other threads
 // post, until the work is done, a deadline passes, or SIGINT, SIGTERM or SIGHUP asks it to
-// end.
+// end. On Windows Ctrl+C and Ctrl+Break count as SIGINT, and a closed console, a log-off or
+// a shut-down as SIGHUP.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,9 @@
 
 namespace platform {
 
+// The number LastSignal() gives after a hang-up: SIGHUP's, also where the system has none.
+inline constexpr int kHangUpSignal = 1;
+
 class ConsoleLoop final : public UiQueue {
  public:
   using Clock = std::chrono::steady_clock;
@@ -19,6 +23,7 @@ class ConsoleLoop final : public UiQueue {
 
   // Catches SIGINT, SIGTERM and SIGHUP for the lifetime of the loop (one loop at a time).
   // After SIGHUP a broken pipe is an error, no longer a signal that ends the program.
+  // Windows ends a process 5 s after its console closed: until then the loop goes on.
   ConsoleLoop();
   ~ConsoleLoop() override;
   ConsoleLoop(const ConsoleLoop&) = delete;
@@ -39,8 +44,6 @@ class ConsoleLoop final : public UiQueue {
  private:
   void RunPosted();
 
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
   std::mutex mutex_;
   std::deque<std::function<void()>> posted_;
 };

@@ -185,22 +185,10 @@ bool PosixSerialDevice::SetWakeCount(std::size_t count) {
 }
 
 bool PosixSerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
-  const milliseconds zero{0};
-  if (timeouts.readPerByte < zero || timeouts.readConstant < zero || timeouts.writePerByte < zero ||
-      timeouts.writeConstant < zero) {
-    return false;
-  }
   // A device that has gone away refuses, as it refuses everything else.
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) return false;
-  std::lock_guard<std::mutex> lock(timeoutsMutex_);
-  timeouts_ = timeouts;
-  return true;
-}
-
-SerialTimeouts PosixSerialDevice::Timeouts() {
-  std::lock_guard<std::mutex> lock(timeoutsMutex_);
-  return timeouts_;
+  return timeouts_.Set(timeouts);
 }
 
 bool PosixSerialDevice::SetRts(bool raised) {
@@ -248,18 +236,9 @@ PosixSerialDevice::PollResult PosixSerialDevice::PollDevice(short events, Clock:
 }
 
 long PosixSerialDevice::Read(std::uint8_t* buffer, std::size_t size) {
-  const SerialTimeouts timeouts = Timeouts();
-  if (size > 0 && (timeouts.readConstant.count() != 0 || timeouts.readPerByte.count() != 0)) {
-    // Whatever came within the bound is read; the caller sees how much.
-    WaitForInput(size, Clock::now() + timeouts.readConstant + timeouts.readPerByte * static_cast<long>(size));
-  }
-  std::size_t done = 0;
-  {
-    std::lock_guard<std::mutex> lock(asideMutex_);
-    done = std::min(size, aside_.size());
-    std::copy_n(aside_.begin(), done, buffer);
-    aside_.erase(aside_.begin(), aside_.begin() + static_cast<std::ptrdiff_t>(done));
-  }
+  // Whatever came within the bound is read; the caller sees how much.
+  if (const auto deadline = ReadDeadline(timeouts_.Get(), size)) WaitForInput(size, *deadline);
+  std::size_t done = aside_.Take(buffer, size);
   // One read may bring only a part of what is queued (the line discipline's buffer is a
   // ring): read on until `size` bytes or none are left.
   while (done < size) {
@@ -276,8 +255,7 @@ long PosixSerialDevice::Read(std::uint8_t* buffer, std::size_t size) {
 }
 
 int PosixSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
-  const SerialTimeouts timeouts = Timeouts();
-  const auto deadline = Clock::now() + timeouts.writeConstant + timeouts.writePerByte * static_cast<long>(size);
+  const auto deadline = WriteDeadline(timeouts_.Get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd_, data + done, size - done);
@@ -340,22 +318,22 @@ SerialDevice::WaitResult PosixSerialDevice::Rest(Clock::time_point until) {
 }
 
 std::size_t PosixSerialDevice::TakenAside() {
-  std::lock_guard<std::mutex> lock(asideMutex_);
-  return aside_.size();
+  return aside_.Size();
 }
 
 bool PosixSerialDevice::TakeAside() {
-  std::lock_guard<std::mutex> lock(asideMutex_);
-  std::uint8_t chunk[4096];
-  while (true) {
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-    if (n > 0) {
-      aside_.insert(aside_.end(), chunk, chunk + n);
-      continue;
+  return aside_.Append([this](std::deque<std::uint8_t>& aside) {
+    std::uint8_t chunk[4096];
+    while (true) {
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n > 0) {
+        aside.insert(aside.end(), chunk, chunk + n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
+  });
 }
 
 bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadline) {

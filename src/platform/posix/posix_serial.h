@@ -10,6 +10,7 @@
 
 #include "platform/posix/uucp_lock.h"
 #include "platform/serial_device.h"
+#include "platform/serial_device_parts.h"
 
 namespace platform {
 
@@ -51,7 +52,6 @@ class PosixSerialDevice final : public SerialDevice {
   bool TakeAside();
   // The time one byte (start, 8 data, stop bits) takes on the line.
   std::chrono::microseconds ByteTime() const;
-  SerialTimeouts Timeouts();
   // Has poll() report the device readable only once `count` bytes are queued (VMIN, with
   // no VTIME). False when the terminal refuses.
   bool SetWakeCount(std::size_t count);
@@ -61,13 +61,11 @@ class PosixSerialDevice final : public SerialDevice {
   const int wakeWrite_;
   std::optional<UucpLock> lock_;  // until the destructor
   std::atomic<int> baudRate_{9600};
-  std::mutex timeoutsMutex_;
-  SerialTimeouts timeouts_;
+  SharedTimeouts timeouts_;
   std::mutex termiosMutex_;  // the read-modify-write of the terminal's settings
   std::size_t wakeCount_ = 0;
   std::optional<int> serialFlagsBefore_;  // while low latency is on
-  std::mutex asideMutex_;
-  std::deque<std::uint8_t> aside_;
+  BytesAside aside_;
   std::mutex wakeMutex_;
   bool closing_ = false;  // Wake() was called: the wake pipe stays full
 };

@@ -1,9 +1,9 @@
 #include "platform/posix/settings_file.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/c_locale.h"
 #include "platform/port_names.h"
 #include "platform/whole_file.h"
 
@@ -168,13 +168,7 @@ bool SettingsFile::OpenKey() {
 std::optional<std::int32_t> SettingsFile::ReadInt32(const std::string& name) {
   const auto it = values_.find(name);
   if (!open_ || it == values_.end() || it->second.size() != 1) return std::nullopt;
-  std::string number = Trimmed(it->second.front());
-  if (!number.empty() && number[0] == '+') number.erase(0, 1);
-  std::int32_t value = 0;
-  const char* end = number.data() + number.size();
-  const auto [stop, error] = std::from_chars(number.data(), end, value);
-  if (number.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  return ParseInt32(Trimmed(it->second.front()));
 }
 
 void SettingsFile::CloseKey() {

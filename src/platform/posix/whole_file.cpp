@@ -10,13 +10,6 @@
 namespace platform {
 namespace {
 
-WholeFile Refused(WholeFileStatus status, int error = 0) {
-  WholeFile file;
-  file.status = status;
-  file.error = error;
-  return file;
-}
-
 // Regular and within the bound; what a directory, a FIFO or a device is not.
 WholeFileStatus Check(const struct stat& info, std::size_t maxBytes) {
   if (!S_ISREG(info.st_mode)) return WholeFileStatus::NotRegular;
@@ -42,15 +35,18 @@ class Descriptor {
 
 WholeFile ReadWholeRegularFile(const std::string& path, std::size_t maxBytes) {
   struct stat named {};
-  if (stat(path.c_str(), &named) != 0) return Refused(WholeFileStatus::CannotOpen, errno);
-  if (const WholeFileStatus status = Check(named, maxBytes); status != WholeFileStatus::Read) return Refused(status);
+  if (stat(path.c_str(), &named) != 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
+  if (const WholeFileStatus status = Check(named, maxBytes); status != WholeFileStatus::Read)
+    return RefusedWholeFile(status);
   // Without blocking: should a FIFO have taken the name since, open returns at once.
   const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return Refused(WholeFileStatus::CannotOpen, errno);
+  if (fd.get() < 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
   struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0) return Refused(WholeFileStatus::CannotOpen, errno);
-  if (const WholeFileStatus status = Check(opened, maxBytes); status != WholeFileStatus::Read) return Refused(status);
-  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return Refused(WholeFileStatus::NotRegular);
+  if (fstat(fd.get(), &opened) != 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
+  if (const WholeFileStatus status = Check(opened, maxBytes); status != WholeFileStatus::Read)
+    return RefusedWholeFile(status);
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    return RefusedWholeFile(WholeFileStatus::NotRegular);
 
   WholeFile file;
   file.status = WholeFileStatus::Read;
@@ -59,12 +55,12 @@ WholeFile ReadWholeRegularFile(const std::string& path, std::size_t maxBytes) {
   std::size_t filled = 0;
   while (true) {
     if (filled == file.text.size()) {
-      if (file.text.size() > maxBytes) return Refused(WholeFileStatus::TooLarge);
+      if (file.text.size() > maxBytes) return RefusedWholeFile(WholeFileStatus::TooLarge);
       file.text.resize(std::min(maxBytes + 1, file.text.size() * 2));
     }
     const ssize_t n = read(fd.get(), file.text.data() + filled, file.text.size() - filled);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Refused(WholeFileStatus::ReadFailed, errno);
+    if (n < 0) return RefusedWholeFile(WholeFileStatus::ReadFailed, errno);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }

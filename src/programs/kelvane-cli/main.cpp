@@ -1,6 +1,4 @@
 // kelvane-cli: the window's Parts on a console, for scripted service work and terminals.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,12 +6,10 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "console_platform.h"
 #include "platform/clock.h"
 #include "platform/console/console_loop.h"
 #include "platform/console/console_messages.h"
-#include "platform/posix/posix_serial.h"
-#include "platform/posix/settings_file.h"
-#include "platform/posix/thread_priority.h"
 
 int main(int argc, char** argv) {
   const cli::ParseResult parsed = cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -32,12 +28,12 @@ int main(int argc, char** argv) {
   }
 
   platform::ConsoleLoop loop;
-  platform::ConsoleAnswers answers(options.answers, options.always, isatty(STDIN_FILENO) ? stdin : nullptr,
+  platform::ConsoleAnswers answers(options.answers, options.always, platform::IsTerminal(stdin) ? stdin : nullptr,
                                    std::chrono::milliseconds(options.answerAfterMs.value_or(0)));
   platform::ConsoleMessages messages(answers, stderr);
-  platform::SettingsFile settings;
-  platform::PosixSerialPorts ports;
-  platform::PosixThreadPriority threadPriority;
+  platform::SystemSettings settings;
+  platform::SystemSerialPorts ports;
+  platform::SystemThreadPriority threadPriority;
   platform::SystemClock clock;
   cli::Console console{loop,
                        messages,
@@ -48,8 +44,8 @@ int main(int argc, char** argv) {
                        clock,
                        stdout,
                        stderr,
-                       isatty(STDOUT_FILENO) != 0,
-                       isatty(STDERR_FILENO) != 0};
+                       platform::IsTerminal(stdout),
+                       platform::IsTerminal(stderr)};
 
   switch (options.command) {
     case cli::Command::Monitor:

@@ -1,0 +1,14 @@
+// The system's UTF-16 names from this program's UTF-8 texts, and back.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Invalid UTF-8 gives an empty text.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
+// errno's value nearest to a Win32 error code, for the texts of SystemErrorText.
+int ErrnoFromWin32(unsigned long error);
+
+}  // namespace platform
