@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaderHex = (data[0] & 1) != 0;
   fuzz::AnsweringLine line(data + 1, size - 1, false);
   test::RecordingPrompts prompts;
+  prompts.answerPause = {};
   prompts.answers = {true, true, true};
   NoDisplay display;
   flash::FlashLoad load(line, 9600, prompts, display);

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int blocks = (run >> 2) & 3;
   fuzz::AnsweringLine line(data + 1, size - 1, (run & 1) != 0);
   test::RecordingPrompts prompts;
+  prompts.answerPause = {};
   prompts.answers = {true};
   flash::OcdLink link(&line, 9600, prompts);
   const auto start = Clock::now();

@@ -2,6 +2,7 @@
 // address in order, and questions answered from a script.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -15,9 +16,11 @@ namespace test {
 
 class RecordingPrompts final : public flash::Prompts {
  public:
-  // Answers for the next questions, each kAnswerPause after its question; a question with
+  // Answers for the next questions, each `answerPause` after its question; a question with
   // none left is answered No.
   std::deque<bool> answers;
+  // A line with no simulated box behind it (the fuzz targets' own) needs no pause.
+  std::chrono::milliseconds answerPause = kAnswerPause;
   // Called with each entry as it is recorded, while its prompt is up.
   std::function<void(const std::string& entry)> onPrompt;
   // "ask: ...", "tell: ...", "fail: ..." in order; progress addresses go to `progress`.
@@ -27,7 +30,7 @@ class RecordingPrompts final : public flash::Prompts {
   bool Ask(const std::string& question, flash::AskButtons) override {
     Record("ask: " + question);
     if (answers.empty()) return false;
-    std::this_thread::sleep_for(kAnswerPause);
+    std::this_thread::sleep_for(answerPause);
     const bool answer = answers.front();
     answers.pop_front();
     return answer;
