@@ -42,4 +42,11 @@ std::size_t BytesAside::Take(std::uint8_t* buffer, std::size_t size) {
   return done;
 }
 
+std::chrono::microseconds DrainPause(std::size_t queued, std::size_t count, int baudRate) {
+  constexpr std::chrono::microseconds kFinest{200};
+  constexpr std::chrono::microseconds kCoarsest{100'000};
+  const std::chrono::microseconds byteTime(10'000'000 / std::max(baudRate, 1));
+  return std::clamp(byteTime * static_cast<long>(queued > count ? queued - count : 0), kFinest, kCoarsest);
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // the bytes read from the system ahead of the callers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,11 @@ class SharedTimeouts {
 std::optional<SerialDevice::Clock::time_point> ReadDeadline(const SerialTimeouts& timeouts, std::size_t size);
 // Until when a write of `size` bytes may take.
 SerialDevice::Clock::time_point WriteDeadline(const SerialTimeouts& timeouts, std::size_t size);
+
+// How long a wait for the transmit queue to drain to `count` bytes pauses while it still
+// holds `queued`: the time those bytes take at `baudRate`, within bounds that neither spin
+// nor oversleep the drain.
+std::chrono::microseconds DrainPause(std::size_t queued, std::size_t count, int baudRate);
 
 // Bytes read from the system ahead of the callers, which they get first.
 class BytesAside {

@@ -25,9 +25,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Clock = SerialDevice::Clock;
 
-// The finest and the coarsest pause while a wait watches the transmit queue empty.
-constexpr microseconds kMinPause{200};
-constexpr microseconds kMaxPause{100'000};
 // The most queued bytes a terminal can be told to report as readable (VMIN is one byte).
 constexpr std::size_t kMaxWakeCount = 255;
 
@@ -215,10 +212,6 @@ int PosixSerialDevice::QueuedOut() {
   return ioctl(fd_, TIOCOUTQ, &count) == 0 ? count : -1;
 }
 
-microseconds PosixSerialDevice::ByteTime() const {
-  return microseconds(10'000'000 / baudRate_.load());
-}
-
 PosixSerialDevice::PollResult PosixSerialDevice::PollDevice(short events, Clock::time_point until) {
   pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
   while (true) {
@@ -344,8 +337,7 @@ bool PosixSerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
     const auto now = Clock::now();
     if (now >= deadline) return false;
     // The queue empties at the line's rate.
-    const microseconds pause =
-        std::clamp(ByteTime() * static_cast<long>(static_cast<std::size_t>(queued) - count), kMinPause, kMaxPause);
+    const microseconds pause = DrainPause(static_cast<std::size_t>(queued), count, baudRate_.load());
     pollfd fds[1] = {{fd_, 0, 0}};
     const int ready = PollUntil(fds, 1, std::min<Clock::time_point>(now + pause, deadline));
     if (ready < 0 && errno != EINTR) return false;

@@ -50,8 +50,6 @@ class PosixSerialDevice final : public SerialDevice {
   std::size_t TakenAside();
   // Moves everything the terminal holds into those; false when the device fails.
   bool TakeAside();
-  // The time one byte (start, 8 data, stop bits) takes on the line.
-  std::chrono::microseconds ByteTime() const;
   // Has poll() report the device readable only once `count` bytes are queued (VMIN, with
   // no VTIME). False when the terminal refuses.
   bool SetWakeCount(std::size_t count);

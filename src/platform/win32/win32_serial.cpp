@@ -32,9 +32,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Clock = SerialDevice::Clock;
 
-// The finest and the coarsest pause while a wait watches the transmit queue empty.
-constexpr microseconds kMinPause{200};
-constexpr microseconds kMaxPause{100'000};
 // How long a read of bytes the driver already holds may take (it ends at once unless another
 // thread took them first).
 constexpr milliseconds kQueuedReadBound{100};
@@ -169,10 +166,6 @@ int Win32SerialDevice::QueuedOut() {
   return static_cast<int>(std::min<DWORD>(out, INT_MAX));
 }
 
-microseconds Win32SerialDevice::ByteTime() const {
-  return microseconds(10'000'000 / baudRate_.load());
-}
-
 Win32SerialDevice::IoResult Win32SerialDevice::Transfer(bool write, void* data, DWORD size, Clock::time_point deadline,
                                                         bool wakeable, DWORD& moved) {
   moved = 0;
@@ -287,7 +280,7 @@ bool Win32SerialDevice::WaitForOutput(std::size_t count, Clock::time_point deadl
     const auto now = Clock::now();
     if (now >= deadline) return false;
     // The queue empties at the line's rate.
-    const microseconds pause = std::clamp(ByteTime() * static_cast<long>(out - count), kMinPause, kMaxPause);
+    const microseconds pause = DrainPause(out, count, baudRate_.load());
     std::this_thread::sleep_until(std::min<Clock::time_point>(now + pause, deadline));
   }
 }

@@ -52,7 +52,6 @@ class Win32SerialDevice final : public SerialDevice {
   // Moves what the driver holds (at most `limit` bytes) to the bytes taken aside.
   bool TakeAside(DWORD limit);
   std::size_t TakenAside();
-  std::chrono::microseconds ByteTime() const;
 
   const HANDLE handle_;
   const HANDLE wakeEvent_;
