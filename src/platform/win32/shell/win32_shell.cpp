@@ -16,7 +16,6 @@
 namespace platform {
 namespace {
 
-constexpr wchar_t kPosterClass[] = L"KelvanePoster";
 // Private messages: posted tasks are waiting; a tool bar click, sent once the bar has
 // finished with it; the first show, once the creator has added everything.
 constexpr UINT kWmRunPosted = WM_APP + 1;
@@ -78,15 +77,15 @@ Win32Shell::Win32Shell() : frame_(kScreenWidth, kScreenHeight), canvas_(frame_) 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW poster{};
-  poster.cbSize = sizeof poster;
-  poster.lpfnWndProc = reinterpret_cast<WNDPROC>(&Win32Shell::WindowProcedure);
-  poster.hInstance = instance;
-  poster.lpszClassName = kPosterClass;
-  RegisterClassExW(&poster);
+  WNDCLASSEXW posterClass{};
+  posterClass.cbSize = sizeof posterClass;
+  posterClass.lpfnWndProc = reinterpret_cast<WNDPROC>(&Win32Shell::WindowProcedure);
+  posterClass.hInstance = instance;
+  posterClass.lpszClassName = kInstanceWindowClass;
+  RegisterClassExW(&posterClass);
   // Tasks posted before the frame exists, or while a box's own loop runs, still arrive: a
-  // message-only window of their own takes them.
-  poster_ = CreateWindowExW(0, kPosterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  // message-only window of their own takes them, and a later start's request to come forward.
+  poster_ = CreateWindowExW(0, kInstanceWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   SetWindowLongPtrW(poster_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   nightBrush_ = CreateSolidBrush(kNightFace);
   comeForwardMessage_ = ComeForwardMessage();
@@ -536,6 +535,10 @@ std::intptr_t __stdcall Win32Shell::WindowProcedure(HWND__* window, unsigned mes
       shell->RunPostedTasks();
       return 0;
     }
+    if (message == shell->comeForwardMessage_) {
+      shell->BringToFront();
+      return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
   }
   if (message == WM_NCDESTROY) {
@@ -636,10 +639,6 @@ std::intptr_t Win32Shell::HandleMessage(unsigned message, std::uintptr_t wParam,
     const unsigned mouse = LOWORD(lParam);
     if (mouse == WM_RBUTTONUP || mouse == WM_CONTEXTMENU) ShowTrayMenu();
     SendWindowMessage(trayMessage_, trayId_, mouse);
-    return 0;
-  }
-  if (message == comeForwardMessage_ && comeForwardMessage_ != 0) {
-    BringToFront();
     return 0;
   }
   if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0 && trayShown_) {

@@ -102,7 +102,7 @@ class Win32Shell final : public Shell {
   // Shell_NotifyIconW with everything the icon has.
   void NotifyTray(unsigned long action);
 
-  HWND__* poster_ = nullptr;  // takes the posted tasks' messages
+  HWND__* poster_ = nullptr;  // message-only: the posted tasks, a later start's request
   HWND__* window_ = nullptr;
   HWND__* toolBar_ = nullptr;
   HWND__* statusBar_ = nullptr;
