@@ -40,10 +40,6 @@ class Win32Shell final : public Shell {
   // Takes the UI thread's messages until WM_QUIT and returns its exit code.
   int RunMessageLoop();
 
-  HWND__* window() const { return window_; }
-  // The zoom the picture is shown at now.
-  int zoom() const { return zoom_; }
-
   // platform::Shell
   bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) override;
   void SetTitle(const std::string& title) override;
