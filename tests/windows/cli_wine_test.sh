@@ -13,10 +13,13 @@ SOURCE_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
 : "${WINEPREFIX:?the Wine prefix to use}"
 export WINEDEBUG=-all
 WORK="$(mktemp -d)"
-PIDS=()
+# Only the children still running: the number of one that ended and was waited for may be
+# another program's by now.
 cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local running
+  running="$(jobs -p)"
+  for pid in $running; do kill "$pid" 2>/dev/null || true; done
+  for pid in $running; do wait "$pid" 2>/dev/null || true; done
   rm -f "$WINEPREFIX/dosdevices/com5" "$WINEPREFIX/dosdevices/com6"
   rm -rf "$WORK"
 }
@@ -40,7 +43,6 @@ wait_for() {
 start_box() {
   "$LINUX_BIN/kelvane-boxsim" --link "$WORK/box" --flash-image "$1" >"$WORK/boxsim.out" 2>&1 </dev/null &
   BOX=$!
-  PIDS+=("$BOX")
   wait_for "$WORK/box"
   ln -sfn "$WORK/box" "$WINEPREFIX/dosdevices/com5"
 }
@@ -68,13 +70,11 @@ echo "== monitor: one stream through COM6, the screens against the Linux decoder
 BLOCKS=6
 head -c $((BLOCKS * 280)) "$SOURCE_DIR/tests/regress/boxsim-seed7.nmea" >"$WORK/stream.nmea"
 socat PTY,link="$WORK/line",raw,echo=0 PTY,link="$WORK/feed",raw,echo=0 </dev/null &
-PIDS+=("$!")
 wait_for "$WORK/line"
 wait_for "$WORK/feed"
 ln -sfn "$WORK/line" "$WINEPREFIX/dosdevices/com6"
 wine "$EXE" monitor --port COM6 --blocks "$BLOCKS" --json >"$WORK/windows.json" 2>"$WORK/monitor.err" </dev/null &
 MONITOR=$!
-PIDS+=("$MONITOR")
 # The stream goes once the line is open: the program sends $PQRVC,G when it opens it.
 [ "$(timeout 30 head -c 8 <"$WORK/feed")" = '$PQRVC,G' ] || fail "kelvane-cli.exe did not open COM6"
 cat "$WORK/stream.nmea" >"$WORK/feed"
@@ -100,7 +100,6 @@ start_box "$WORK/chip.bin"
 mkdir "$WORK/stopped"
 wine "$EXE" save "$WORK/stopped/dump.hex" --port COM5 "${ANSWERS[@]}" >"$WORK/stopped.out" 2>"$WORK/stopped.err" </dev/null &
 SAVE=$!
-PIDS+=("$SAVE")
 wait_for_text "$WORK/stopped.err" "FLASH 1000"
 # A console's Ctrl+C reaches a Wine process as the Unix SIGINT of its process (Wine's
 # GenerateConsoleCtrlEvent(CTRL_C_EVENT) sends that too), which Wine turns into CTRL_C_EVENT
