@@ -12,8 +12,12 @@ PACKAGES=(
 )
 
 # The Windows stage's own (scripts/test-windows): the cross compiler, GoogleTest's sources,
-# Wine, and socat for a line that a test feeds itself.
-WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat)
+# Wine, socat for a line that a test feeds itself, and NSIS and zip for the packages
+# (scripts/package-windows), which unzip reads back.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat nsis zip unzip)
+# The Windows cross-build's options, for build-windows/.
+WINDOWS_CMAKE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
+  -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=OFF)
 
 # install_packages [PACKAGE...]: the ones named (PACKAGES when none) that are missing.
 install_packages() {

@@ -47,6 +47,9 @@ bool AppendWholeLine(std::FILE* file, const std::string& line) {
 bool CloseCaptureFile(std::FILE*& file) {
   std::FILE* closing = file;
   file = nullptr;  // the stream is gone whatever fclose reports
+  // A failed write is told already; its sticky error alone would fail the close in msvcrt.dll
+  // (Wine's does so), where the file itself closed well.
+  std::clearerr(closing);
   const bool flushed = std::fflush(closing) == 0;
   return std::fclose(closing) == 0 && flushed;
 }

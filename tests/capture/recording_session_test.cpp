@@ -9,6 +9,7 @@
 #include "support/scripted_shell.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
+#include "support/unwritable_file.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ TEST_F(RecordingSessionTest, AStartThatFailsLeavesItOffWithItsReason) {
 // A record the log cannot take closes and stops the recording before anyone is told, and
 // leaves the count at the records written.
 TEST_F(RecordingSessionTest, AWriteThatFailsClosesAndStops) {
-  ASSERT_EQ(recording.Start("/dev/full", true), capture::Failures{});
+  test::UnwritableFile unwritable;
+  ASSERT_EQ(recording.Start(unwritable.path(), true), capture::Failures{});
+  unwritable.RefuseWrites();
   count = 3;
   ASSERT_TRUE(recording.Due(1, kStart));
   EXPECT_EQ(recording.Write(clock, entries), capture::Failures{"Error Writing to file"});

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/flash_images.h"
+#include "support/flash_image_text.h"
 
 namespace {
 

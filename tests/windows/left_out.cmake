@@ -13,22 +13,8 @@ kelvane_left_out(cli/cli_firmware_ends_test.cpp "child processes, signals and a 
 kelvane_left_out(cli/cli_test.cpp "kelvane-cli as a child process against kelvane-boxsim on a pseudo-terminal (tests/windows/cli_wine_test.sh runs the Windows program so)")
 kelvane_left_out(flash/ocd_link_test.cpp "the debugger link on a pseudo-terminal")
 kelvane_left_out(flash/ocd_boxsim_test.cpp "kelvane-boxsim as a child process")
-kelvane_left_out(flash/image_span_test.cpp "its images come from the kelvane-boxsim fixture (support/flash_images.h)")
 kelvane_left_out(flash/srecord_interop_test.cpp "srecord's srec_cat as a child process")
 kelvane_left_out(serial/serial_device_test.cpp "the POSIX serial device on pseudo-terminals")
 kelvane_left_out(app/stored_settings_test.cpp "the POSIX settings file (the registry is read by tests/windows)")
 kelvane_left_out(serial/boxsim_loader_test.cpp "kelvane-boxsim as a child process")
 kelvane_left_out(serial/boxsim_ocd_test.cpp "kelvane-boxsim as a child process")
-
-# Single tests left out, as a GoogleTest filter for every test program.
-set(KELVANE_LEFT_OUT_CASES_ON_WINDOWS "")
-# kelvane_left_out_case(SUITE.NAME REASON)
-function(kelvane_left_out_case name reason)
-  list(APPEND KELVANE_LEFT_OUT_CASES_ON_WINDOWS ${name})
-  set(KELVANE_LEFT_OUT_CASES_ON_WINDOWS ${KELVANE_LEFT_OUT_CASES_ON_WINDOWS} PARENT_SCOPE)
-endfunction()
-
-kelvane_left_out_case(RecordingSessionTest.AWriteThatFailsClosesAndStops
-  "/dev/full, which Windows lacks; Wine reaches it through drive Z:, where the close after the failed write fails with EBADF")
-list(JOIN KELVANE_LEFT_OUT_CASES_ON_WINDOWS ":" KELVANE_WINDOWS_TEST_FILTER)
-set(KELVANE_WINDOWS_TEST_FILTER "-${KELVANE_WINDOWS_TEST_FILTER}")
