@@ -10,17 +10,6 @@
 
 namespace platform {
 
-int ZoomForScreen(QSize available, qreal devicePixelRatio) {
-  const double width = available.width() * devicePixelRatio * 0.8;
-  const double height = available.height() * devicePixelRatio * 0.8;
-  const int zoom = static_cast<int>(std::min(std::floor(width / kScreenWidth), std::floor(height / kScreenHeight)));
-  return std::max(zoom, 1);
-}
-
-int ZoomToFit(QSize deviceSize) {
-  return std::max(std::min(deviceSize.width() / kScreenWidth, deviceSize.height() / kScreenHeight), 1);
-}
-
 ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent), picture_(kScreenWidth, kScreenHeight) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -75,7 +64,8 @@ void ScreenWidget::resizeEvent(QResizeEvent* /*event*/) {
 
 void ScreenWidget::Refit() {
   ratio_ = devicePixelRatioF();
-  const int fitting = ZoomToFit(size() * ratio_);
+  const QSize device = size() * ratio_;
+  const int fitting = ZoomToFit(device.width(), device.height());
   if (fitting == picture_.zoom()) return;
   picture_.SetZoom(fitting);
   // Pieces made at the old zoom: the whole picture is drawn anew from the frame buffer.

@@ -9,20 +9,15 @@
 
 #include "platform/bitmap.h"
 #include "platform/qt/zoomed_picture.h"
+#include "platform/screen_zoom.h"
 
 class QPainter;
 
 namespace platform {
 
-inline constexpr int kScreenWidth = 240;
-inline constexpr int kScreenHeight = 286;
-
-// The largest whole zoom (in device pixels per frame-buffer pixel) at which the picture
-// takes at most four fifths of the available screen area; at least 1.
-int ZoomForScreen(QSize available, qreal devicePixelRatio);
-
-// The largest whole zoom at which the picture fits into `deviceSize`; at least 1.
-int ZoomToFit(QSize deviceSize);
+inline int ZoomForScreen(QSize available, qreal devicePixelRatio) {
+  return ZoomForScreen(available.width(), available.height(), devicePixelRatio);
+}
 
 class ScreenWidget final : public QWidget {
  public:

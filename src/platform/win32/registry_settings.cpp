@@ -39,7 +39,11 @@ RegistrySettings::~RegistrySettings() {
 bool RegistrySettings::OpenKey() {
   CloseKey();
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const LONG status = access_ == Access::ReadWrite
+                          ? RegCreateKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                            nullptr, &key, nullptr)
+                          : RegOpenKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_READ, &key);
+  if (status != ERROR_SUCCESS) return false;
   key_ = key;
   return true;
 }
@@ -73,6 +77,30 @@ std::string RegistrySettings::PortDevicePath(const std::string& portName) {
     if (mapped && !mapped->empty()) return Utf8FromWide(*mapped);
   }
   return DefaultDevicePath(*number);
+}
+
+void RegistrySettings::WriteInt32(const std::string& name, std::int32_t value) {
+  if (key_ == nullptr || access_ != Access::ReadWrite) return;
+  const DWORD dword = static_cast<DWORD>(value);
+  RegSetValueExW(static_cast<HKEY>(key_), WideFromUtf8(name).c_str(), 0, REG_DWORD,
+                 reinterpret_cast<const BYTE*>(&dword), sizeof dword);
+}
+
+bool RegistrySettings::WritePortDevicePath(const std::string& portName, const std::string& devicePath) {
+  const std::optional<int> number = PortNumber(portName);
+  if (!number || access_ != Access::ReadWrite) return false;
+  const std::wstring path = WideFromUtf8(devicePath);
+  if (path.empty() != devicePath.empty()) return false;  // not UTF-8
+  HKEY ports = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, (keyPath_ + L"\\Ports").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &ports,
+                      nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const DWORD bytes = static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t));
+  const LONG status = RegSetValueExW(ports, (L"COM" + std::to_wstring(*number)).c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(path.c_str()), bytes);
+  RegCloseKey(ports);
+  return status == ERROR_SUCCESS;
 }
 
 }  // namespace platform

@@ -26,6 +26,19 @@ std::string Utf8FromWide(const std::wstring& text) {
   return narrow;
 }
 
+std::wstring WideFromLatin1(const std::string& text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (const char byte : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+  return wide;
+}
+
+std::wstring WideFromBytes(const std::string& text) {
+  std::wstring wide = WideFromUtf8(text);
+  if (wide.empty() && !text.empty()) return WideFromLatin1(text);
+  return wide;
+}
+
 int ErrnoFromWin32(unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:

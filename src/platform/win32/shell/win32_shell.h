@@ -1,0 +1,146 @@
+// The native Win32 front-end: the frame window with the gauge screen drawn by StretchDIBits
+// at the whole zoom that fits, the menu bar, tool bar and status bar, message boxes, the
+// common file dialogs, the port picker and the About box built in memory, and the
+// notification-area icon with its menu.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/shell.h"
+#include "platform/win32/shell/single_instance.h"
+
+// <windows.h> types, declared here so that the header does not bring its macros along.
+struct HWND__;
+struct HMENU__;
+struct HICON__;
+struct HBRUSH__;
+struct HACCEL__;
+struct _IMAGELIST;
+
+namespace platform {
+
+class Win32Shell final : public Shell {
+ public:
+  Win32Shell();
+  ~Win32Shell() override;
+  Win32Shell(const Win32Shell&) = delete;
+  Win32Shell& operator=(const Win32Shell&) = delete;
+
+  // Runs once the window has been destroyed and no handler of the window is running any
+  // more: the owner destroys the main window object there. After it the handlers are gone.
+  void SetOnWindowClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+  // Takes the UI thread's messages until WM_QUIT and returns its exit code.
+  int RunMessageLoop();
+
+  HWND__* window() const { return window_; }
+  // The zoom the picture is shown at now.
+  int zoom() const { return zoom_; }
+
+  // platform::Shell
+  bool CreateFrameWindow(const std::string& title, WindowHandlers handlers) override;
+  void SetTitle(const std::string& title) override;
+  void RepaintNow() override;
+  void BringToFront() override;
+  void Close() override;
+  void StartTimer(unsigned id, std::chrono::milliseconds period) override;
+  void SetDarkPalette(bool dark) override;
+  void PostToUiThread(std::function<void()> task) override;
+  MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) override;
+  FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
+  int RunAboutBox() override;
+  std::optional<int> RunChoiceDialog(const ChoiceRequest& request) override;
+  bool CreateCommandBar() override;
+  void ClearCommandBar() override;
+  void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
+  void CheckMenuItem(unsigned command, bool checked) override;
+  void AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, const BitmapHandle& images) override;
+  bool AddTrayIcon(const TrayIconRequest& request) override;
+  bool RemoveTrayIcon(unsigned id) override;
+  void SetTrayTip(unsigned id, const std::string& tip) override;
+  void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override;
+  void SetStatusText(const std::string& text) override;
+
+ private:
+  static std::intptr_t __stdcall WindowProcedure(HWND__* window, unsigned message, std::uintptr_t wParam,
+                                                 std::intptr_t lParam);
+  std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+  // Every call into the window's handlers goes through here, so that a close that happens
+  // inside a handler (Exit, or a modal box's own loop) lets the owner destroy the main
+  // window object only after that handler has returned.
+  void Dispatch(const std::function<void()>& call);
+  void SendCommand(unsigned command);
+  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  void OnDestroyed();
+  void FinishCloseIfDue();
+  void RunPostedTasks();
+
+  // Sizes the window for the picture at the zoom that takes four fifths of its monitor,
+  // then shows it.
+  void ShowFirstTime();
+  // Places the tool bar and the status bar and takes the zoom that fits between them.
+  void Layout();
+  struct PictureArea {
+    int left, top, width, height;
+  };
+  PictureArea PictureRect() const;
+  void Paint();
+  void ShowTrayMenu();
+  void PaintStatusLine(const void* drawItem);
+  // The bar's height, or 0 without one.
+  int ToolbarHeight() const;
+  int StatusBarHeight() const;
+  // The image list made from `strip`, kept while the strip stays the same.
+  _IMAGELIST* ToolbarImages(const Bitmap& strip);
+  // Shell_NotifyIconW with everything the icon has.
+  void NotifyTray(unsigned long action);
+
+  HWND__* poster_ = nullptr;  // takes the posted tasks' messages
+  HWND__* window_ = nullptr;
+  HWND__* toolBar_ = nullptr;
+  HWND__* statusBar_ = nullptr;
+  HMENU__* menuBar_ = nullptr;
+  HACCEL__* keys_ = nullptr;
+  HICON__* bigIcon_ = nullptr;
+  HICON__* smallIcon_ = nullptr;
+  HICON__* trayIcon_ = nullptr;
+  HBRUSH__* nightBrush_ = nullptr;
+  unsigned comeForwardMessage_ = 0;
+  unsigned taskbarCreatedMessage_ = 0;
+
+  Bitmap frame_;
+  BitmapCanvas canvas_;
+  int zoom_ = 1;
+  bool shown_ = false;
+
+  WindowHandlers handlers_;
+  std::function<void()> onClosed_;
+  int dispatchDepth_ = 0;
+  bool closed_ = false;     // the window has been destroyed
+  bool frameGone_ = false;  // the owner has been told; handlers are cleared
+
+  std::mutex postedLock_;
+  std::deque<std::function<void()>> posted_;
+
+  std::map<unsigned, std::wstring> toolTips_;  // by command
+  std::vector<std::uint32_t> imageStrip_;
+  _IMAGELIST* images_ = nullptr;
+
+  bool trayShown_ = false;
+  unsigned trayId_ = 0;
+  unsigned trayMessage_ = 0;
+  HMENU__* trayMenu_ = nullptr;
+  std::wstring trayTip_;
+
+  std::wstring statusText_;
+  bool dark_ = false;
+};
+
+}  // namespace platform
