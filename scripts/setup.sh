@@ -12,8 +12,10 @@ PACKAGES=(
 )
 
 # The Windows stage's own (scripts/test-windows): the cross compiler, GoogleTest's sources,
-# Wine, and socat for a line that a test feeds itself.
-WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat)
+# Wine, socat for a line that a test feeds itself, and for the window's test a window
+# manager, xdotool to drive it, and xwd, xprop and netpbm for its screenshots.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat
+  openbox xdotool x11-apps x11-utils netpbm)
 
 # install_packages [PACKAGE...]: the ones named (PACKAGES when none) that are missing.
 install_packages() {

@@ -170,7 +170,7 @@ wine reg add "$KEY" /v DisplayType /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/nu
 wine reg delete "$KEY" /v CaptureInterval /f >/dev/null 2>&1 </dev/null || true
 start_app wine "$EXE"
 # COM7 leads nowhere: CONNECT tells why in a message box, then that the port is not set up.
-error_box() { xdotool search --onlyvisible --pid "$APP" --name '^Error$' 2>/dev/null | head -n 1; }
+error_box() { xdotool search --all --onlyvisible --pid "$APP" --name '^Error$' 2>/dev/null | head -n 1; }
 has_error_box() { [ -n "$(error_box)" ]; }
 no_error_box() { [ -z "$(error_box)" ]; }
 xdotool key --delay 50 "${CONNECT[@]}"
@@ -208,9 +208,13 @@ within 20 "kelvane.exe did not end after File, Exit" ended
 wait "$APP" || fail "kelvane.exe ended with $?: $(cat "$WORK/app.out")"
 SHOT=""
 READ=""
-wine reg query "$KEY" >"$WORK/settings.txt" 2>&1 </dev/null || fail "no settings key: $(cat "$WORK/settings.txt")"
+wine reg query "$KEY" >"$WORK/reg.txt" 2>&1 </dev/null || fail "no settings key: $(cat "$WORK/reg.txt")"
+# The Windows console's lines end in CR LF.
+sed 's/\r$//' "$WORK/reg.txt" >"$WORK/settings.txt"
+# Written at Exit: the port chosen in the menu, the Night theme, and the capture interval
+# that the key did not hold before.
 for value in "BaudRate 0x12c0" "ComPort 0x7" "CaptureInterval 0x1" "DisplayType 0x1"; do
-  grep -Eq "^ *${value% *} +REG_DWORD +${value#* }\r?$" "$WORK/settings.txt" ||
+  grep -Eq "^ *${value% *} +REG_DWORD +${value#* }$" "$WORK/settings.txt" ||
     fail "the settings after Exit lack $value: $(cat "$WORK/settings.txt")"
 done
 echo "kelvane.exe: CONNECT, a page, Night, message boxes and Exit as the Linux window"
