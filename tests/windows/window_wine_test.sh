@@ -39,7 +39,8 @@ fail() {
 }
 
 # within SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds; fails with WHAT
-# after SECONDS.
+# after SECONDS. A window, a menu or a message box shows within a fraction of a second here;
+# the 10 s given to them leave room for a loaded machine.
 within() {
   local limit="$1" what="$2"
   shift 2
@@ -80,13 +81,14 @@ start_app() {
 }
 
 # keys COUNT KEY...: types the keys into what has the focus, then waits until the program
-# shows its main window and COUNT other windows (menus, a message box). Both toolkits take
+# shows its main window and COUNT other windows (menus, message boxes). Both toolkits take
 # the keys in order, a menu's keys after the key that opened it.
 keys() {
   local count="$1"
   shift
   xdotool key --delay 50 "$@"
-  within 10 "after the keys $*, not $count menus or boxes open" shows_windows "$APP" $((count + 1))
+  within 10 "after the keys $*, the program does not show $count windows besides its own" \
+    shows_windows "$APP" $((count + 1))
 }
 
 # Alt+F opens File, Right goes on to Settings, whose first item is COM.
@@ -98,9 +100,10 @@ COM8=("${SETTINGS[@]}" Right Down Down Down Down Down Down Down Return) # the ei
 PAGE_VLW_VHW=("${SETTINGS[@]}" p Down Down Down Return)         # the fourth page
 NIGHT=("${SETTINGS[@]}" Down Down Down Down Right Down Return) # Display, then its second item
 
-# A grid that stays the same over 4 s: the still box sends every sentence of its cycle in
-# under 2 s at 4800 baud. A screen still showing dashes (no data yet) or blank (a page not
-# filled yet) is not taken.
+# The grid once every row has come, which no later block changes: each row of these pages
+# comes from one sentence, whose text a still box never changes. A screen still showing
+# dashes (no data yet) or only blanks (a page not filled yet) is not taken, and the grid must
+# stay the same over 4 s, more than two cycles of the box's sentences (1.7 s at 4800 baud).
 steady_grid() {
   local what="$1" last="" since=$SECONDS end=$((SECONDS + 60))
   while :; do
@@ -116,6 +119,7 @@ steady_grid() {
       STEADY="$now"
       return 0
     fi
+    # A sentence that block ends keep cutting comes whole within a few cycles.
     [ "$SECONDS" -lt "$end" ] || fail "$what: the screen did not settle in 60 s"
     sleep 0.5
   done
@@ -137,7 +141,8 @@ echo "== a display with a window manager"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.out" 2>&1 &
 PIDS+=("$!")
 within 10 "Xvfb did not start: $(cat "$WORK/xvfb.out")" test -s "$WORK/display"
-export DISPLAY=":$(cat "$WORK/display")"
+DISPLAY=":$(cat "$WORK/display")"
+export DISPLAY
 openbox >"$WORK/openbox.out" 2>&1 &
 PIDS+=("$!")
 manages() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
