@@ -12,36 +12,13 @@
 #include "platform/whole_file.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/win32_serial.h"
+#include "registry_test_key.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// A key of its own under HKEY_CURRENT_USER\Software, removed with the test.
-class TestKey {
- public:
-  TestKey() : path_(L"Software\\Kelvane-test-" + std::to_wstring(GetCurrentProcessId())) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-  }
-  ~TestKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str()); }
-  const std::wstring& path() const { return path_; }
-
-  void SetDword(const std::wstring& subkey, const wchar_t* name, DWORD value) const {
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Full(subkey).c_str(), name, REG_DWORD, &value, sizeof value),
-              ERROR_SUCCESS);
-  }
-  void SetText(const std::wstring& subkey, const wchar_t* name, const std::wstring& text) const {
-    const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Full(subkey).c_str(), name, REG_SZ, text.c_str(), bytes),
-              ERROR_SUCCESS);
-  }
-
- private:
-  std::wstring Full(const std::wstring& subkey) const { return subkey.empty() ? path_ : path_ + L"\\" + subkey; }
-  std::wstring path_;
-};
-
 TEST(RegistrySettings, ReadsDwordsAndNumberTextsAndNothingElse) {
-  const TestKey key;
+  const test::TestKey key;
   key.SetDword(L"", L"BaudRate", 4800);
   key.SetDword(L"", L"Negative", 0xFFFFFFFF);
   key.SetText(L"", L"ComPort", L"4");
@@ -64,7 +41,7 @@ TEST(RegistrySettings, ReadsDwordsAndNumberTextsAndNothingElse) {
 }
 
 TEST(RegistrySettings, AMissingKeyDoesNotOpen) {
-  const TestKey key;
+  const test::TestKey key;
   platform::RegistrySettings settings(key.path());
   EXPECT_FALSE(settings.OpenKey());
   EXPECT_EQ(settings.ReadInt32("BaudRate"), std::nullopt);
@@ -73,7 +50,7 @@ TEST(RegistrySettings, AMissingKeyDoesNotOpen) {
 }
 
 TEST(RegistrySettings, PortsMapThroughTheirSubkey) {
-  const TestKey key;
+  const test::TestKey key;
   key.SetText(L"Ports", L"COM8", L"\\\\.\\COM12");
   key.SetText(L"Ports", L"COM2", L"");
   platform::RegistrySettings settings(key.path());

@@ -130,48 +130,24 @@ QAction* QtShell::MenuAction(unsigned command) const {
   return it == menuActions_.end() ? nullptr : it->second;
 }
 
-void QtShell::Dispatch(const std::function<void()>& call) {
-  if (frameGone_) return;
-  ++dispatchDepth_;
-  call();
-  --dispatchDepth_;
-  FinishCloseIfDue();
-}
-
-void QtShell::SendCommand(unsigned command) {
-  Dispatch([&] {
-    if (handlers_.command) handlers_.command(command);
-  });
-}
-
-void QtShell::SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  Dispatch([&] {
-    if (handlers_.message) handlers_.message(message, wParam, lParam);
-  });
-}
-
 void QtShell::OnWindowClosed() {
-  closed_ = true;
   // However the program ends, the boxes still open go with the window, so that the
   // handlers that show them return and the main window object can go too.
   for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
     if (*it) (*it)->reject();
   }
-  FinishCloseIfDue();
+  dispatch_.Closed();
 }
 
 int QtShell::RunModal(QDialog& dialog) {
-  if (closed_) return QDialog::Rejected;
+  if (dispatch_.closed()) return QDialog::Rejected;
   modals_.emplace_back(&dialog);
   const int result = dialog.exec();
   modals_.pop_back();
   return result;
 }
 
-void QtShell::FinishCloseIfDue() {
-  if (!closed_ || frameGone_ || dispatchDepth_ > 0) return;
-  frameGone_ = true;
-  handlers_ = {};
+void QtShell::OnWindowGone() {
   if (tray_) tray_->hide();
   if (onClosed_) onClosed_();
 }
@@ -185,9 +161,7 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   tray_ = nullptr;
   trayMenu_.reset();
   statusLabel_ = nullptr;
-  handlers_ = std::move(handlers);
-  closed_ = false;
-  frameGone_ = false;
+  dispatch_.Open(std::move(handlers));
   window_ = std::make_unique<MainWindow>(*this);
   window_->setObjectName("kelvaneMainWindow");
   window_->setWindowIcon(LoadIconResource(res::kIconAbout));
@@ -215,7 +189,7 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   QMetaObject::invokeMethod(
       window_.get(),
       [this, fitTo] {
-        if (closed_ || window_->isVisible()) return;
+        if (dispatch_.closed() || window_->isVisible()) return;
         screen_->FitWindow();
         window_->show();
         // Moved to another screen, the picture takes that screen's zoom.
@@ -237,10 +211,10 @@ void QtShell::AddShortcuts() {
     QObject::connect(action, &QAction::triggered, window_.get(), [send = std::move(send)] { send(); });
     window_->addAction(action);
   };
-  addShortcut(QKeySequence::Copy, [this] { SendCommand(res::kCmdEditCopy); });
-  addShortcut(QKeySequence::Paste, [this] { SendCommand(res::kCmdEditPaste); });
-  addShortcut(QKeySequence::Undo, [this] { SendCommand(res::kCmdEditUndo); });
-  addShortcut(QKeySequence::HelpContents, [this] { SendWindowMessage(res::kWmHelp, 0, 0); });
+  addShortcut(QKeySequence::Copy, [this] { dispatch_.SendCommand(res::kCmdEditCopy); });
+  addShortcut(QKeySequence::Paste, [this] { dispatch_.SendCommand(res::kCmdEditPaste); });
+  addShortcut(QKeySequence::Undo, [this] { dispatch_.SendCommand(res::kCmdEditUndo); });
+  addShortcut(QKeySequence::HelpContents, [this] { dispatch_.SendWindowMessage(res::kWmHelp, 0, 0); });
 }
 
 void QtShell::SetTitle(const std::string& title) {
@@ -249,14 +223,12 @@ void QtShell::SetTitle(const std::string& title) {
 
 void QtShell::RepaintNow() {
   if (!screen_) return;
-  Dispatch([&] {
-    if (handlers_.paint) handlers_.paint(screen_->canvas());
-  });
+  dispatch_.Paint(screen_->canvas());
   screen_->PresentNow();
 }
 
 void QtShell::BringToFront() {
-  if (!window_ || closed_) return;
+  if (!window_ || dispatch_.closed()) return;
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
   RepaintNow();
@@ -271,7 +243,8 @@ void QtShell::Close() {
 void QtShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
   if (!window_) return;
   auto* timer = new QTimer(window_.get());
-  QObject::connect(timer, &QTimer::timeout, poster_.get(), [this, id] { SendWindowMessage(res::kWmTimer, id, 0); });
+  QObject::connect(timer, &QTimer::timeout, poster_.get(),
+                   [this, id] { dispatch_.SendWindowMessage(res::kWmTimer, id, 0); });
   timer->start(period);
 }
 
@@ -287,7 +260,7 @@ void QtShell::SetStatusText(const std::string& text) {
 
 void QtShell::PostToUiThread(std::function<void()> task) {
   QMetaObject::invokeMethod(
-      poster_.get(), [this, task = std::move(task)] { Dispatch(task); }, Qt::QueuedConnection);
+      poster_.get(), [this, task = std::move(task)] { dispatch_.Dispatch(task); }, Qt::QueuedConnection);
 }
 
 MessageResult QtShell::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons) {
@@ -389,7 +362,7 @@ void QtShell::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items)
       if (action->isCheckable()) action->setChecked(true);
       // Sent once the menu has closed, as the command may rebuild the menus.
       QMetaObject::invokeMethod(
-          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+          poster_.get(), [this, command] { dispatch_.SendCommand(command); }, Qt::QueuedConnection);
     });
   }
 }
@@ -413,7 +386,7 @@ void QtShell::AddToolbarButtons(const std::vector<res::ToolbarButton>& buttons, 
     const unsigned command = button.command;
     QObject::connect(action, &QAction::triggered, poster_.get(), [this, command] {
       QMetaObject::invokeMethod(
-          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+          poster_.get(), [this, command] { dispatch_.SendCommand(command); }, Qt::QueuedConnection);
     });
   }
 }
@@ -463,7 +436,8 @@ bool QtShell::AddTrayIcon(const TrayIconRequest& request) {
   const unsigned id = request.id;
   QObject::connect(tray_, &QSystemTrayIcon::activated, poster_.get(),
                    [this, message, id](QSystemTrayIcon::ActivationReason reason) {
-                     if (const std::intptr_t mouse = TrayMouseMessage(reason)) SendWindowMessage(message, id, mouse);
+                     if (const std::intptr_t mouse = TrayMouseMessage(reason))
+                       dispatch_.SendWindowMessage(message, id, mouse);
                    });
   tray_->show();
   return true;
@@ -495,7 +469,7 @@ void QtShell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {
     QObject::connect(action, &QAction::triggered, poster_.get(), [this, command] {
       // Sent once the menu has closed, as a menu item's command is.
       QMetaObject::invokeMethod(
-          poster_.get(), [this, command] { SendCommand(command); }, Qt::QueuedConnection);
+          poster_.get(), [this, command] { dispatch_.SendCommand(command); }, Qt::QueuedConnection);
     });
   }
   tray_->setContextMenu(replacement.get());

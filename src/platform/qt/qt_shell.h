@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/shell.h"
+#include "platform/window_dispatch.h"
 
 class QMenu;
 class QAction;
@@ -91,14 +92,9 @@ class QtShell final : public Shell {
  private:
   friend class MainWindow;
 
-  // Every call into the window's handlers goes through here, so that a close that
-  // happens inside a handler (Exit, or a modal box's own loop) destroys the main window
-  // object only after that handler has returned.
-  void Dispatch(const std::function<void()>& call);
-  void SendCommand(unsigned command);
-  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   void OnWindowClosed();
-  void FinishCloseIfDue();
+  // The window has closed and no handler runs any more.
+  void OnWindowGone();
   void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items);
   void AddShortcuts();
   // The icon of image `index` of `strip`, made once while the strip stays the same.
@@ -111,11 +107,9 @@ class QtShell final : public Shell {
   ScreenWidget* screen_ = nullptr;   // owned by the window
   QToolBar* toolBar_ = nullptr;      // owned by the window
   std::unique_ptr<QObject> poster_;  // lives on the UI thread; posted tasks run in its queue
-  WindowHandlers handlers_;
   std::function<void()> onClosed_;
-  int dispatchDepth_ = 0;
-  bool closed_ = false;     // the window has closed
-  bool frameGone_ = false;  // the owner has been told; handlers are cleared
+  // Every call into the window's handlers goes through here.
+  WindowDispatch dispatch_{[this] { OnWindowGone(); }};
 
   std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
   std::map<unsigned, QAction*> menuActions_;

@@ -96,7 +96,7 @@ INT_PTR RunOwnBox(HWND owner, const DialogTemplate& layout, OwnBox& own, bool da
 }  // namespace
 
 FileDialogResult Win32Shell::RunFileDialog(const FileDialogRequest& request) {
-  if (closed_) return {false, request.initialName};
+  if (dispatch_.closed()) return {false, request.initialName};
   // Room for a long path: the dialog fails rather than cut one.
   std::vector<wchar_t> path(32768, L'\0');
   const std::wstring initial = WideFromBytes(request.initialName);
@@ -120,7 +120,7 @@ FileDialogResult Win32Shell::RunFileDialog(const FileDialogRequest& request) {
 }
 
 std::optional<int> Win32Shell::RunChoiceDialog(const ChoiceRequest& request) {
-  if (request.items.empty() || closed_) return std::nullopt;
+  if (request.items.empty() || dispatch_.closed()) return std::nullopt;
   DialogTemplate layout(WideFromLatin1(request.caption), 200, 74);
   layout.Add(DialogTemplate::Control::Static, SS_LEFT, 7, 7, 186, 10, kChoiceLabel, WideFromBytes(request.label));
   layout.Add(DialogTemplate::Control::ComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 7, 20, 186, 120,
@@ -134,7 +134,7 @@ std::optional<int> Win32Shell::RunChoiceDialog(const ChoiceRequest& request) {
 }
 
 int Win32Shell::RunAboutBox() {
-  if (closed_) return kDialogCancel;
+  if (dispatch_.closed()) return kDialogCancel;
   DialogTemplate layout(L"About Kelvane", 180, 62);
   layout.Add(DialogTemplate::Control::Static, SS_ICON, 7, 7, 21, 20, kAboutIcon);
   layout.Add(DialogTemplate::Control::Static, SS_LEFT | SS_NOPREFIX, 40, 10, 133, 8, kNoId, L"Kelvane");

@@ -41,8 +41,8 @@ unsigned ComeForwardMessage() {
   return message;
 }
 
-SingleInstance::SingleInstance(std::wstring name, std::wstring windowClass)
-    : name_(std::move(name)), windowClass_(std::move(windowClass)) {}
+SingleInstance::SingleInstance(std::wstring name, std::wstring windowClass, std::chrono::milliseconds patience)
+    : name_(std::move(name)), windowClass_(std::move(windowClass)), patience_(patience) {}
 
 SingleInstance::~SingleInstance() {
   if (mutex_ != nullptr) CloseHandle(mutex_);
@@ -60,11 +60,9 @@ std::wstring SingleInstance::MutexName(const std::wstring& name) {
 SingleInstance::Role SingleInstance::Claim() {
   mutex_ = CreateMutexW(nullptr, FALSE, MutexName(name_).c_str());
   if (mutex_ != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return Role::First;
-  // The first one may be starting still: its window appears within a start's time, which
-  // on a loaded machine is a few seconds.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + patience_;
   for (;;) {
-    if (HWND first = FindWindowW(windowClass_.c_str(), nullptr)) {
+    if (HWND first = FindWindowExW(HWND_MESSAGE, nullptr, windowClass_.c_str(), nullptr)) {
       DWORD process = 0;
       GetWindowThreadProcessId(first, &process);
       // Only a process the user is working in may take the foreground; lend it that right.

@@ -16,7 +16,6 @@
 namespace platform {
 namespace {
 
-constexpr wchar_t kPosterClass[] = L"KelvanePoster";
 // Private messages: posted tasks are waiting; a tool bar click, sent once the bar has
 // finished with it; the first show, once the creator has added everything.
 constexpr UINT kWmRunPosted = WM_APP + 1;
@@ -78,15 +77,15 @@ Win32Shell::Win32Shell() : frame_(kScreenWidth, kScreenHeight), canvas_(frame_) 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW poster{};
-  poster.cbSize = sizeof poster;
-  poster.lpfnWndProc = reinterpret_cast<WNDPROC>(&Win32Shell::WindowProcedure);
-  poster.hInstance = instance;
-  poster.lpszClassName = kPosterClass;
-  RegisterClassExW(&poster);
+  WNDCLASSEXW posterClass{};
+  posterClass.cbSize = sizeof posterClass;
+  posterClass.lpfnWndProc = reinterpret_cast<WNDPROC>(&Win32Shell::WindowProcedure);
+  posterClass.hInstance = instance;
+  posterClass.lpszClassName = kInstanceWindowClass;
+  RegisterClassExW(&posterClass);
   // Tasks posted before the frame exists, or while a box's own loop runs, still arrive: a
-  // message-only window of their own takes them.
-  poster_ = CreateWindowExW(0, kPosterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  // message-only window of their own takes them, and a later start's request to come forward.
+  poster_ = CreateWindowExW(0, kInstanceWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   SetWindowLongPtrW(poster_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   nightBrush_ = CreateSolidBrush(kNightFace);
   comeForwardMessage_ = ComeForwardMessage();
@@ -94,11 +93,9 @@ Win32Shell::Win32Shell() : frame_(kScreenWidth, kScreenHeight), canvas_(frame_) 
 }
 
 Win32Shell::~Win32Shell() {
-  if (window_ != nullptr) {
-    handlers_ = {};
-    frameGone_ = true;
-    DestroyWindow(window_);
-  }
+  // The owner has gone before the window: nothing of it is called any more.
+  SetOnWindowClosed({});
+  if (window_ != nullptr) DestroyWindow(window_);
   if (poster_ != nullptr) DestroyWindow(poster_);
   if (trayMenu_ != nullptr) DestroyMenu(trayMenu_);
   if (images_ != nullptr) ImageList_Destroy(images_);
@@ -119,40 +116,12 @@ int Win32Shell::RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-void Win32Shell::Dispatch(const std::function<void()>& call) {
-  if (frameGone_) return;
-  ++dispatchDepth_;
-  call();
-  --dispatchDepth_;
-  FinishCloseIfDue();
-}
-
-void Win32Shell::SendCommand(unsigned command) {
-  Dispatch([&] {
-    if (handlers_.command) handlers_.command(command);
-  });
-}
-
-void Win32Shell::SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  Dispatch([&] {
-    if (handlers_.message) handlers_.message(message, wParam, lParam);
-  });
-}
-
 void Win32Shell::OnDestroyed() {
-  closed_ = true;
   window_ = nullptr;
   toolBar_ = nullptr;
   statusBar_ = nullptr;
   menuBar_ = nullptr;  // destroyed with the window
-  FinishCloseIfDue();
-}
-
-void Win32Shell::FinishCloseIfDue() {
-  if (!closed_ || frameGone_ || dispatchDepth_ > 0) return;
-  frameGone_ = true;
-  handlers_ = {};
-  if (onClosed_) onClosed_();
+  dispatch_.Closed();
 }
 
 void Win32Shell::RunPostedTasks() {
@@ -161,7 +130,7 @@ void Win32Shell::RunPostedTasks() {
     const std::lock_guard lock(postedLock_);
     tasks.swap(posted_);
   }
-  for (const std::function<void()>& task : tasks) Dispatch(task);
+  for (const std::function<void()>& task : tasks) dispatch_.Dispatch(task);
 }
 
 bool Win32Shell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
@@ -180,9 +149,7 @@ bool Win32Shell::CreateFrameWindow(const std::string& title, WindowHandlers hand
   frameClass.lpszClassName = kFrameWindowClass;
   RegisterClassExW(&frameClass);
 
-  handlers_ = std::move(handlers);
-  closed_ = false;
-  frameGone_ = false;
+  dispatch_.Open(std::move(handlers));
   shown_ = false;
   menuBar_ = CreateMenu();
   window_ =
@@ -302,9 +269,7 @@ void Win32Shell::SetTitle(const std::string& title) {
 
 void Win32Shell::RepaintNow() {
   if (window_ == nullptr) return;
-  Dispatch([&] {
-    if (handlers_.paint) handlers_.paint(canvas_);
-  });
+  dispatch_.Paint(canvas_);
   if (window_ == nullptr) return;
   const PictureArea area = PictureRect();
   const RECT picture{area.left, area.top, area.left + area.width, area.top + area.height};
@@ -313,7 +278,7 @@ void Win32Shell::RepaintNow() {
 }
 
 void Win32Shell::BringToFront() {
-  if (window_ == nullptr || closed_) return;
+  if (window_ == nullptr || dispatch_.closed()) return;
   ShowFirstTime();
   if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
   ShowWindow(window_, SW_SHOW);
@@ -445,9 +410,9 @@ MessageResult Win32Shell::ShowMessage(const std::string& text, const std::string
   if (buttons == MessageButtons::OkCancel) type = MB_OKCANCEL;
   if (buttons == MessageButtons::YesNo) type = MB_YESNO;
   // Once the window has gone no box is shown any more: it gives its escape answer at once.
-  const int answer = closed_ ? 0
-                             : MessageBoxW(window_, WideFromLatin1(text).c_str(), WideFromLatin1(caption).c_str(),
-                                           type | MB_SETFOREGROUND);
+  const int answer = dispatch_.closed() ? 0
+                                        : MessageBoxW(window_, WideFromLatin1(text).c_str(),
+                                                      WideFromLatin1(caption).c_str(), type | MB_SETFOREGROUND);
   switch (answer) {
     case IDOK:
       return MessageResult::Ok;
@@ -536,6 +501,10 @@ std::intptr_t __stdcall Win32Shell::WindowProcedure(HWND__* window, unsigned mes
       shell->RunPostedTasks();
       return 0;
     }
+    if (message == shell->comeForwardMessage_) {
+      shell->BringToFront();
+      return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
   }
   if (message == WM_NCDESTROY) {
@@ -600,28 +569,28 @@ std::intptr_t Win32Shell::HandleMessage(unsigned message, std::uintptr_t wParam,
     case WM_COMMAND: {
       const unsigned command = LOWORD(wParam);
       if (command == kHelpKeyCommand && HIWORD(wParam) == 1) {
-        SendWindowMessage(res::kWmHelp, 0, 0);
+        dispatch_.SendWindowMessage(res::kWmHelp, 0, 0);
       } else if (lParam != 0) {
         // A tool bar button: sent once the bar has finished with the click, as the command
         // may rebuild the bar.
         PostMessageW(window_, kWmToolbarCommand, command, 0);
       } else {
         // A menu's item arrives once the menu has closed.
-        SendCommand(command);
+        dispatch_.SendCommand(command);
       }
       return 0;
     }
     case kWmToolbarCommand:
-      SendCommand(static_cast<unsigned>(wParam));
+      dispatch_.SendCommand(static_cast<unsigned>(wParam));
       return 0;
     case kWmShowFirstTime:
       ShowFirstTime();
       return 0;
     case WM_TIMER:
-      SendWindowMessage(res::kWmTimer, wParam, 0);
+      dispatch_.SendWindowMessage(res::kWmTimer, wParam, 0);
       return 0;
     case WM_HELP:
-      SendWindowMessage(res::kWmHelp, 0, 0);
+      dispatch_.SendWindowMessage(res::kWmHelp, 0, 0);
       return TRUE;
     case WM_CLOSE:
       DestroyWindow(window_);
@@ -635,11 +604,7 @@ std::intptr_t Win32Shell::HandleMessage(unsigned message, std::uintptr_t wParam,
   if (trayShown_ && message == trayMessage_ && wParam == trayId_) {
     const unsigned mouse = LOWORD(lParam);
     if (mouse == WM_RBUTTONUP || mouse == WM_CONTEXTMENU) ShowTrayMenu();
-    SendWindowMessage(trayMessage_, trayId_, mouse);
-    return 0;
-  }
-  if (message == comeForwardMessage_ && comeForwardMessage_ != 0) {
-    BringToFront();
+    dispatch_.SendWindowMessage(trayMessage_, trayId_, mouse);
     return 0;
   }
   if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0 && trayShown_) {

@@ -15,6 +15,7 @@
 #include "platform/bitmap.h"
 #include "platform/shell.h"
 #include "platform/win32/shell/single_instance.h"
+#include "platform/window_dispatch.h"
 
 // <windows.h> types, declared here so that the header does not bring its macros along.
 struct HWND__;
@@ -72,14 +73,7 @@ class Win32Shell final : public Shell {
                                                  std::intptr_t lParam);
   std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
-  // Every call into the window's handlers goes through here, so that a close that happens
-  // inside a handler (Exit, or a modal box's own loop) lets the owner destroy the main
-  // window object only after that handler has returned.
-  void Dispatch(const std::function<void()>& call);
-  void SendCommand(unsigned command);
-  void SendWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   void OnDestroyed();
-  void FinishCloseIfDue();
   void RunPostedTasks();
 
   // Sizes the window for the picture at the zoom that takes four fifths of its monitor,
@@ -102,7 +96,7 @@ class Win32Shell final : public Shell {
   // Shell_NotifyIconW with everything the icon has.
   void NotifyTray(unsigned long action);
 
-  HWND__* poster_ = nullptr;  // takes the posted tasks' messages
+  HWND__* poster_ = nullptr;  // message-only: the posted tasks, a later start's request
   HWND__* window_ = nullptr;
   HWND__* toolBar_ = nullptr;
   HWND__* statusBar_ = nullptr;
@@ -120,11 +114,11 @@ class Win32Shell final : public Shell {
   int zoom_ = 1;
   bool shown_ = false;
 
-  WindowHandlers handlers_;
   std::function<void()> onClosed_;
-  int dispatchDepth_ = 0;
-  bool closed_ = false;     // the window has been destroyed
-  bool frameGone_ = false;  // the owner has been told; handlers are cleared
+  // Every call into the window's handlers goes through here.
+  WindowDispatch dispatch_{[this] {
+    if (onClosed_) onClosed_();
+  }};
 
   std::mutex postedLock_;
   std::deque<std::function<void()>> posted_;

@@ -1,0 +1,217 @@
+// The native window's parts that need no screen, under Wine: the file dialog's filters, the
+// settings the window writes to the registry on Exit, one instance per user, and
+// kelvane.exe's answers on a redirected standard output.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/kelvane_app.h"
+#include "platform/win32/registry_settings.h"
+#include "platform/win32/shell/file_filter.h"
+#include "platform/win32/shell/single_instance.h"
+#include "platform/win32/thread_priority.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_serial.h"
+#include "registry_test_key.h"
+#include "support/scripted_shell.h"
+#include "support/test_platform.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FileDialogFilter, PairsOfNullEndedTexts) {
+  const struct {
+    std::string filter;
+    std::wstring pairs;
+  } cases[] = {
+      {"Text Files (*.txt)|*.txt|HEX Files (*.hex)|*.hex||",
+       L"Text Files (*.txt)\0*.txt\0HEX Files (*.hex)\0*.hex\0\0"s},
+      {"Images|*.bmp;*.dib||", L"Images\0*.bmp;*.dib\0\0"s},
+      // The list ends at the first empty field; what follows it is not a filter.
+      {"A|*.a||B|*.b||", L"A\0*.a\0\0"s},
+      // A description without patterns ends the list too.
+      {"A|*.a|B||", L"A\0*.a\0\0"s},
+      {"A|*.a", L"A\0*.a\0\0"s},
+      {"Caf\xC3\xA9 (*.c)|*.c||", L"Caf\u00E9 (*.c)\0*.c\0\0"s},
+      {"", L""},
+      {"||", L""},
+      {"Only a description", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FileDialogFilter(c.filter), c.pairs) << c.filter;
+}
+
+// The application on the scripted shell, its settings in `key` as the window keeps them.
+struct AppOnRegistry {
+  explicit AppOnRegistry(const test::TestKey& key)
+      : settings(key.path(), platform::RegistrySettings::Access::ReadWrite) {}
+  test::ScriptedShell shell;
+  test::TestClock clock;
+  test::TestBitmapSource bitmaps;
+  platform::RegistrySettings settings;
+  platform::Win32SerialPorts serialPorts;
+  platform::Win32ThreadPriority threadPriority;
+  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
+  CKelvaneApp app{platform};
+};
+
+TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
+  const test::TestKey key;
+  {
+    AppOnRegistry window(key);
+    ASSERT_TRUE(window.app.InitInstance());
+    window.shell.SendCommand(res::kCmdCom5);
+    window.shell.SendCommand(res::kCmdBaud4800);
+    window.shell.SendCommand(res::kCmdCapture30Sec);
+    window.shell.SendCommand(res::kCmdDisplayNight);
+    // Nothing is written before Exit.
+    EXPECT_EQ(key.Dword(L"", L"BaudRate"), std::nullopt);
+    window.shell.SendCommand(res::kCmdExit);
+    EXPECT_TRUE(window.shell.windowClosed);
+  }
+  EXPECT_EQ(key.Dword(L"", L"ComPort"), 4u);
+  EXPECT_EQ(key.Dword(L"", L"BaudRate"), 4800u);
+  EXPECT_EQ(key.Dword(L"", L"CaptureInterval"), 30u);
+  EXPECT_EQ(key.Dword(L"", L"DisplayType"), 1u);
+
+  // The next start, and the console, read them back.
+  platform::RegistrySettings console(key.path());
+  ASSERT_TRUE(console.OpenKey());
+  EXPECT_EQ(console.ReadInt32("BaudRate"), 4800);
+  AppOnRegistry again(key);
+  ASSERT_TRUE(again.app.InitInstance());
+  EXPECT_TRUE(again.shell.darkPalette);
+  EXPECT_EQ(again.shell.CheckedCommands().count(res::kCmdBaud4800), 1u);
+}
+
+TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
+  const test::TestKey key;
+  platform::RegistrySettings console(key.path());
+  EXPECT_FALSE(console.OpenKey());
+  console.WriteInt32("BaudRate", 4800);
+  EXPECT_FALSE(console.WritePortDevicePath("COM3:", "\\\\.\\COM9"));
+  EXPECT_FALSE(key.Exists());
+
+  platform::RegistrySettings window(key.path(), platform::RegistrySettings::Access::ReadWrite);
+  ASSERT_TRUE(window.OpenKey());
+  window.WriteInt32("DisplayType", -1);
+  window.CloseKey();
+  EXPECT_EQ(key.Dword(L"", L"DisplayType"), 0xFFFFFFFFu);
+  EXPECT_TRUE(window.WritePortDevicePath("COM3:", "\\\\.\\COM9"));
+  EXPECT_EQ(key.Text(L"Ports", L"COM3"), L"\\\\.\\COM9");
+  EXPECT_EQ(console.PortDevicePath("COM3:"), "\\\\.\\COM9");
+  EXPECT_FALSE(window.WritePortDevicePath("COM12:", "\\\\.\\COM9"));
+  EXPECT_FALSE(window.WritePortDevicePath("COM4:", "\xFF\xFE"));
+  EXPECT_EQ(key.Text(L"Ports", L"COM4"), std::nullopt);
+}
+
+// kelvane.exe beside this test, run with `arguments`: its exit status and what it wrote to
+// standard output, a pipe here. A start and an end take well under 30 s under Wine on a
+// loaded machine.
+struct ProgramRun {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string output;
+};
+ProgramRun RunKelvane(const std::wstring& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program(self);
+  program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"kelvane.exe");
+  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  ProgramRun run;
+  const BOOL started =
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  EXPECT_TRUE(started) << GetLastError();
+  if (!started) {
+    CloseHandle(readEnd);
+    return run;
+  }
+  // The pipe holds all the program writes; it is read once the program has ended, as a
+  // process Wine starts beside it may hold the write end open longer.
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  DWORD waiting = 0;
+  while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+    std::string chunk(waiting, '\0');
+    DWORD got = 0;
+    if (!ReadFile(readEnd, chunk.data(), waiting, &got, nullptr)) break;
+    run.output.append(chunk, 0, got);
+  }
+  CloseHandle(readEnd);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return run;
+}
+
+TEST(KelvaneExe, AnswersVersionAndHelpOnARedirectedOutput) {
+  const ProgramRun version = RunKelvane(L"--version");
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.output, "kelvane " KELVANE_VERSION "\r\n");
+  const ProgramRun help = RunKelvane(L"--help");
+  EXPECT_EQ(help.exitCode, 0u);
+  EXPECT_EQ(help.output.rfind("usage: kelvane", 0), 0u) << help.output;
+}
+
+TEST(SingleInstance, TheFirstClaimHoldsAndALaterOneWithoutAWindowFails) {
+  const std::wstring name = L"Kelvane-test-" + std::to_wstring(GetCurrentProcessId());
+  platform::SingleInstance first(name, L"KelvaneTestNoSuchClass");
+  EXPECT_EQ(first.Claim(), platform::SingleInstance::Role::First);
+  // The first has no window of the class: the later one gives up after its patience.
+  platform::SingleInstance later(name, L"KelvaneTestNoSuchClass", std::chrono::milliseconds(200));
+  EXPECT_EQ(later.Claim(), platform::SingleInstance::Role::Failed);
+  // The name carries the user, so that each user of the machine has one instance.
+  EXPECT_NE(platform::SingleInstance::MutexName(name).find(L"S-1-"), std::wstring::npos)
+      << platform::Utf8FromWide(platform::SingleInstance::MutexName(name));
+}
+
+LRESULT CALLBACK CountComeForward(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == platform::ComeForwardMessage()) {
+    ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(SingleInstance, ASecondKelvaneBringsTheFirstForwardAndEnds) {
+  // This test is the first Kelvane: it holds the user's mutex and has the window a later
+  // start finds.
+  platform::SingleInstance first;
+  ASSERT_EQ(first.Claim(), platform::SingleInstance::Role::First);
+  WNDCLASSEXW instanceClass{};
+  instanceClass.cbSize = sizeof instanceClass;
+  instanceClass.lpfnWndProc = &CountComeForward;
+  instanceClass.hInstance = GetModuleHandleW(nullptr);
+  instanceClass.lpszClassName = platform::kInstanceWindowClass;
+  ASSERT_NE(RegisterClassExW(&instanceClass), 0);
+  const HWND receiver = CreateWindowExW(0, platform::kInstanceWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(receiver, nullptr);
+  int comeForward = 0;
+  SetWindowLongPtrW(receiver, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&comeForward));
+
+  const ProgramRun second = RunKelvane(L"");
+  EXPECT_EQ(second.exitCode, 0u);
+  // The message was posted before the second one ended.
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(comeForward, 1);
+  DestroyWindow(receiver);
+  UnregisterClassW(platform::kInstanceWindowClass, GetModuleHandleW(nullptr));
+}
+
+}  // namespace
