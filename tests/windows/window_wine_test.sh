@@ -10,15 +10,18 @@ set -euo pipefail
 
 EXE="$1"
 LINUX_BIN="$2"
-: "${WINEPREFIX:?the Wine prefix to use}"
-export WINEDEBUG=-all
 WORK="$(mktemp -d)"
+# A Wine prefix of its own: kelvane.exe allows one instance per user, and tests beside this
+# one play a first instance in the prefix they share.
+export WINEPREFIX="$WORK/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
 KEY='HKCU\Software\Brasolt Marine\Kelvane'
 PIDS=()
 cleanup() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com8"
+  [ ! -d "$WINEPREFIX" ] || wineserver -k 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -166,6 +169,12 @@ end_app
 printf 'IIXDR0_8:\n%s\nVLW_VHW:\n%s\n' "$PAGE1" "$PAGE4"
 
 echo "== kelvane.exe: a port with nothing behind it, then the box"
+mkdir "$WINEPREFIX"
+# A server that stays makes each wine start cheap; it takes the COM port's pseudo-terminal as
+# its controlling terminal and prints its objects when the box ends the line: to its log.
+wineserver -p 2>"$WORK/wineserver.out"
+# A new prefix is set up in about 5 s here; 120 s leave room for a loaded machine.
+timeout 120 wineboot -i </dev/null >"$WORK/wineboot.out" 2>&1 || fail "wineboot ended with $?"
 start_box "$WORK/wine-box"
 ln -sfn "$WORK/wine-box" "$WINEPREFIX/dosdevices/com8"
 ln -sfn "$WORK/nothing" "$WINEPREFIX/dosdevices/com7"
