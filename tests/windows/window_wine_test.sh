@@ -1,10 +1,10 @@
 #!/bin/bash
-# kelvane.exe under Wine on an X display of its own with a small window manager, driven as a
-# user drives it (xdotool: the menus through the keyboard) and seen only through screenshots
-# that kelvane-gridshot reads. The Linux window on the same display and the same stream gives
-# the grids expected. A still kelvane-boxsim (--still) sends the same sentences in every
-# cycle, and the pages compared here (IIXDR0_8 and VLW_VHW) fill each row from one sentence
-# only, so that a screen that has seen a whole cycle no longer changes.
+# kelvane.exe under Wine, in a prefix and on an X display of its own with a small window
+# manager, driven as a user drives it (xdotool: the menus through the keyboard) and seen only
+# through screenshots that kelvane-gridshot reads. The Linux window on the same display and
+# the same stream gives the grids expected. A still kelvane-boxsim (--still) sends the same
+# sentences in every cycle, and the pages compared here (IIXDR0_8 and VLW_VHW) fill each row
+# from one sentence only, so that a screen whose rows have all come no longer changes.
 #   window_wine_test.sh KELVANE.EXE LINUX-BIN-DIR
 set -euo pipefail
 
