@@ -12,9 +12,11 @@ PACKAGES=(
 )
 
 # The Windows stage's own (scripts/test-windows): the cross compiler, GoogleTest's sources,
-# Wine, socat for a line that a test feeds itself, and NSIS and zip for the packages
-# (scripts/package-windows), which unzip reads back.
-WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat nsis zip unzip)
+# Wine, socat for a line that a test feeds itself, NSIS and zip for the packages
+# (scripts/package-windows), which unzip reads back, and for the window's test a window
+# manager, xdotool to drive it, and xwd, xprop and netpbm for its screenshots.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 socat nsis zip unzip
+  openbox xdotool x11-apps x11-utils netpbm)
 # The Windows cross-build's options, for build-windows/.
 WINDOWS_CMAKE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
   -DKELVANE_BUILD_QT=OFF -DKELVANE_BUILD_BENCH=OFF)

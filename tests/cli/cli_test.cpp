@@ -180,6 +180,35 @@ TEST_F(CliTest, MonitorPrintsOneScreenPerBlockWithTheStatusText) {
   EXPECT_TRUE(Contains(lastScreen, "|AIRTMP")) << lastScreen;
 }
 
+// A still box's rows keep their text once shown; a moving one's clock row
+// never does. The GPRMC page shows the clock, so that the moving box cannot look steady.
+TEST_F(CliTest, AStillBoxKeepsEveryRowItHasShown) {
+  const struct {
+    std::vector<std::string> options;
+    bool steady;
+  } cases[] = {{{"--still"}, true}, {{}, false}};
+  for (const auto& c : cases) {
+    auto box = StartBox(c.options);
+    const CliResult result =
+        RunCli({"monitor", "--port", box->devicePath(), "--blocks", "12", "--json", "--page", "VLW_VHW"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto screens = test::JsonRows(result.out);
+    ASSERT_EQ(screens.size(), 12u);
+    bool changed = false;
+    for (std::size_t k = 1; k < screens.size(); ++k) {
+      for (std::size_t row = 0; row < screens[k].size(); ++row) {
+        const std::string& before = screens[k - 1][row];
+        const bool shown = before.find_first_not_of(" -") != std::string::npos;  // not blank nor dashes
+        if (shown && before != screens[k][row]) changed = true;
+      }
+    }
+    EXPECT_EQ(changed, !c.steady) << (c.steady ? "still" : "moving");
+    if (c.steady) {
+      EXPECT_EQ(screens.back()[0], "UT083005.00");
+    }
+  }
+}
+
 TEST_F(CliTest, MonitorJsonGivesOneObjectPerBlockOnThePageAsked) {
   auto box = StartBox();
   const CliResult result =

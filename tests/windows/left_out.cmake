@@ -18,3 +18,4 @@ kelvane_left_out(serial/serial_device_test.cpp "the POSIX serial device on pseud
 kelvane_left_out(app/stored_settings_test.cpp "the POSIX settings file (the registry is read by tests/windows)")
 kelvane_left_out(serial/boxsim_loader_test.cpp "kelvane-boxsim as a child process")
 kelvane_left_out(serial/boxsim_ocd_test.cpp "kelvane-boxsim as a child process")
+kelvane_left_out(gridshot/gridshot_test.cpp "the screenshot reader is a Linux tool (it reads the Wine window from the Linux side)")

@@ -41,6 +41,8 @@ constexpr auto kOpenerLook = std::chrono::milliseconds(50);
 // waits for the line to stay quiet three characters); the break's 0x00 comes well after
 // it, also for a box that sees the switch kSettingsLook late on a loaded machine.
 constexpr long kDefaultBreakZeroMs = 60;
+// Where a still box's clock stands: 2007-03-15 08:30:05 UTC.
+constexpr std::chrono::system_clock::time_point kStillClock{std::chrono::seconds(1173947405)};
 constexpr timespec kOpenerLookSpec{0, std::chrono::nanoseconds(kOpenerLook).count()};
 
 struct Options {
@@ -55,6 +57,7 @@ struct Options {
   bool silent = false;
   std::optional<double> hangupAfter;
   std::uint32_t seed = 1;
+  bool still = false;
   std::string flashImage;
   std::size_t flashSize = boxsim::ProgramMemory::kSpace;
   std::chrono::milliseconds eraseTime{100};
@@ -87,6 +90,8 @@ const char kUsage[] =
     "  --silent             send nothing (a box that has gone quiet)\n"
     "  --hangup-after SECS  close the line after SECS seconds and end\n"
     "  --seed N             seed of the boat's small random movements\n"
+    "  --still              the boat lies still and the clock stands at 2007-03-15\n"
+    "                       08:30:05 UTC: every cycle of sentences is the same, on every run\n"
     "  --flash-image FILE   the chip's 64 KB program memory, raw: read at the start (all 0xFF\n"
     "                       when FILE does not exist) and written back at the end\n"
     "  --flash-size BYTES   the chip's flash, from address 0 (default 65536); beyond it reads\n"
@@ -154,6 +159,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--still") {
+      options.still = true;
     } else if (arg == "--silent") {
       options.silent = true;
     } else if (arg == "--unpaced") {
@@ -323,6 +330,11 @@ int Run(const Options& options) {
   // late, near a third of a byte time at 57600 baud.
   prctl(PR_SET_TIMERSLACK, 1UL);
   const auto start = Clock::now();
+  // The next sentence's moment: the boat's time since the start and the clock's.
+  const auto nextSentence = [&](Clock::time_point now) {
+    if (options.still) return stream.Next(Clock::duration::zero(), kStillClock);
+    return stream.Next(now - start, std::chrono::system_clock::now());
+  };
   std::optional<Clock::time_point> hangup;
   if (options.hangupAfter) {
     hangup = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.hangupAfter));
@@ -408,7 +420,7 @@ int Run(const Options& options) {
       // The sentence under way goes first, and the one the burst ends in goes on paced.
       burstDue = false;
       std::string burst = std::move(pending);
-      while (burst.size() < options.burst) burst += stream.Next(now - start, std::chrono::system_clock::now());
+      while (burst.size() < options.burst) burst += nextSentence(now);
       pending = burst.substr(options.burst);
       burst.resize(options.burst);
       if (!line->SendAll(burst, 10'000)) std::fprintf(stderr, "kelvane-boxsim: the burst was not taken\n");
@@ -418,7 +430,7 @@ int Run(const Options& options) {
     const auto hasToSend = [&] { return pacer.rate() > 0 && (streaming || !outgoing.empty()); };
     std::int64_t due = !hasToSend() ? 0 : options.unpaced && !streaming ? std::ssize(answers) : pacer.Due(now);
     while (due > 0) {
-      if (streaming && outgoing.empty()) outgoing = stream.Next(now - start, std::chrono::system_clock::now());
+      if (streaming && outgoing.empty()) outgoing = nextSentence(now);
       const std::int64_t count = std::min(due, std::ssize(outgoing));
       if (count == 0) break;  // every answer is out
       const std::string_view bytes = std::string_view(outgoing).substr(0, static_cast<std::size_t>(count));
