@@ -8,6 +8,8 @@ Unicode true
 Target amd64-unicode
 !include "${BUILD_NSH}"
 !include "MUI2.nsh"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvane"
 !define SHORTCUT "$SMPROGRAMS\Kelvane.lnk"

@@ -1,6 +1,7 @@
 // The native window's parts that need no screen, under Wine: the file dialog's filters, the
 // settings the window writes to the registry on Exit, one instance per user, and
-// kelvane.exe's answers on a redirected standard output.
+// kelvane.exe's answers on a redirected standard output, and the icon and version the
+// programs carry for Explorer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -107,6 +108,15 @@ TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
   EXPECT_EQ(key.Text(L"Ports", L"COM4"), std::nullopt);
 }
 
+// The path of `program` in this test's folder, where the build puts the programs.
+std::wstring ProgramBeside(const wchar_t* program) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  path.replace(path.find_last_of(L"\\/") + 1, std::wstring::npos, program);
+  return path;
+}
+
 // kelvane.exe beside this test, run with `arguments`: its exit status and what it wrote to
 // standard output, a pipe here. A start and an end take well under 30 s under Wine on a
 // loaded machine.
@@ -126,11 +136,7 @@ ProgramRun RunKelvane(const std::wstring& arguments) {
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring program(self);
-  program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"kelvane.exe");
-  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+  std::wstring commandLine = L"\"" + ProgramBeside(L"kelvane.exe") + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   ProgramRun run;
   const BOOL started =
@@ -165,6 +171,28 @@ TEST(KelvaneExe, AnswersVersionAndHelpOnARedirectedOutput) {
   const ProgramRun help = RunKelvane(L"--help");
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_EQ(help.output.rfind("usage: kelvane", 0), 0u) << help.output;
+}
+
+TEST(ProgramFiles, EachCarriesTheIconTheVersionAndTheManifestExplorerReads) {
+  for (const wchar_t* name : {L"kelvane.exe", L"kelvane-cli.exe"}) {
+    const std::wstring path = ProgramBeside(name);
+    SCOPED_TRACE(platform::Utf8FromWide(path));
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    ASSERT_GT(size, 0u) << GetLastError();
+    std::string info(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+    wchar_t* version = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
+                               reinterpret_cast<void**>(&version), &length));
+    EXPECT_EQ(platform::Utf8FromWide(std::wstring(version, length > 0 ? length - 1 : 0)), KELVANE_VERSION);
+
+    HMODULE image = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(image, nullptr) << GetLastError();
+    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr) << "no icon";  // RT_GROUP_ICON
+    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr) << "no manifest";  // RT_MANIFEST
+    FreeLibrary(image);
+  }
 }
 
 TEST(SingleInstance, TheFirstClaimHoldsAndALaterOneWithoutAWindowFails) {

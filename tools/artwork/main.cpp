@@ -2,7 +2,8 @@
 // writes it into a folder (resources/art in the source tree):
 //   night_background_122.bmp, night_glyphs_123.bmp, day_background_132.bmp,
 //   day_glyphs_134.bmp (24-bit), toolbar_200.bmp, icon_121.png, icon_200.png, and the
-//   program's icon for the desktop's hicolor theme, kelvane_16.png ... kelvane_256.png.
+//   program's icon for the desktop's hicolor theme, kelvane_16.png ... kelvane_256.png, and
+//   for Windows' programs and shortcuts, kelvane.ico.
 // Nothing is written unless everything could be drawn.
 #include <QBuffer>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -251,6 +253,37 @@ QByteArray Png(const QImage& image) {
   return bytes;
 }
 
+// A Windows icon file holding `pngs` (each square, 256 pixels at most) as PNG images, which
+// every Windows since Vista reads.
+QByteArray Ico(const std::vector<std::pair<int, QByteArray>>& pngs) {
+  QByteArray bytes;
+  const auto put16 = [&bytes](int value) {
+    bytes.append(static_cast<char>(value & 0xFF));
+    bytes.append(static_cast<char>((value >> 8) & 0xFF));
+  };
+  const auto put32 = [&](qsizetype value) {
+    put16(static_cast<int>(value & 0xFFFF));
+    put16(static_cast<int>((value >> 16) & 0xFFFF));
+  };
+  put16(0);  // reserved
+  put16(1);  // an icon, not a cursor
+  put16(static_cast<int>(pngs.size()));
+  qsizetype offset = 6 + 16 * static_cast<qsizetype>(pngs.size());
+  for (const auto& [size, png] : pngs) {
+    bytes.append(static_cast<char>(size % 256));  // 0 stands for 256
+    bytes.append(static_cast<char>(size % 256));
+    bytes.append('\0');  // no palette
+    bytes.append('\0');  // reserved
+    put16(1);            // colour planes
+    put16(32);           // bits per pixel
+    put32(png.size());
+    put32(offset);
+    offset += png.size();
+  }
+  for (const auto& entry : pngs) bytes.append(entry.second);
+  return bytes;
+}
+
 bool WriteAll(const QDir& folder, const std::vector<Output>& outputs) {
   for (const Output& output : outputs) {
     const QString path = folder.filePath(output.name);
@@ -317,7 +350,11 @@ int main(int argc, char** argv) {
       {"icon_121.png", Png(Icon(font, 16))},
       {"icon_200.png", Png(Icon(font, 32))},
   };
-  for (const int size : {16, 32, 48, 64, 128, 256})
+  std::vector<std::pair<int, QByteArray>> windowsIcons;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
     outputs.push_back({QString("kelvane_%1.png").arg(size), Png(Icon(font, size))});
+    if (size != 64 && size != 128) windowsIcons.emplace_back(size, outputs.back().bytes);
+  }
+  outputs.push_back({"kelvane.ico", Ico(windowsIcons)});
   return WriteAll(folder, outputs) ? 0 : 1;
 }

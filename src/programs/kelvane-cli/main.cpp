@@ -1,4 +1,4 @@
-// kelvane-cli: the window's Parts on a console, for scripted service work and terminals.
+// kelvane-cli: the window's work on a console, for scripted service work and terminals.
 #include <cstdio>
 #include <string>
 #include <vector>
