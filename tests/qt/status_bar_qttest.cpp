@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -9,6 +8,7 @@
 #include <ctime>
 
 #include "platform/qt/screen_widget.h"
+#include "platform/qt/status_line_widget.h"
 #include "qt_frame.h"
 #include "support/boxsim_process.h"
 
@@ -23,23 +23,63 @@ class StatusBarShellTest : public test::QtShellTest {
 };
 
 TEST_F(StatusBarShellTest, TheLineShowsUnderThePictureWithoutMovingIt) {
-  ASSERT_NE(shell.statusLabel(), nullptr);
+  ASSERT_NE(shell.statusLine(), nullptr);
   ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
   const QSize windowSize = shell.window()->size();
   const QRect picture = shell.screen()->geometry();
   const int zoom = shell.screen()->zoom();
   shell.SetStatusText("COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
-  EXPECT_EQ(shell.statusLabel()->text(), "COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
-  EXPECT_TRUE(shell.statusLabel()->isVisibleTo(shell.window()));
+  EXPECT_EQ(shell.statusLine()->text(), "COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
+  EXPECT_TRUE(shell.statusLine()->isVisibleTo(shell.window()));
   EXPECT_GE(shell.window()->statusBar()->geometry().top(), picture.bottom());
   // A line far wider than the window is cut, and the whole of it is the label's tip.
   const std::string wide(400, 'W');
   shell.SetStatusText(wide);
   QApplication::processEvents();
-  EXPECT_EQ(shell.statusLabel()->toolTip(), QString::fromStdString(wide));
+  EXPECT_EQ(shell.statusLine()->toolTip(), QString::fromStdString(wide));
   EXPECT_EQ(shell.window()->size(), windowSize);
   EXPECT_EQ(shell.screen()->geometry(), picture);
   EXPECT_EQ(shell.screen()->zoom(), zoom);
+}
+
+// Counts the events of `type` that reach `receiver` (any object without one) while it lives.
+class EventCount final : public QObject {
+ public:
+  explicit EventCount(QEvent::Type type, const QObject* receiver = nullptr) : type_(type), receiver_(receiver) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == type_ && (receiver_ == nullptr || watched == receiver_)) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEvent::Type type_;
+  const QObject* receiver_;
+};
+
+TEST_F(StatusBarShellTest, ANewLineRepaintsOnlyTheLineAndLaysNothingOutAgain) {
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
+  shell.SetStatusText("COM8: | 4800 baud | connected | 1 blocks/s");
+  QApplication::processEvents();
+  // Each block sets the line; at 4800 baud its rate changes between 1 and 2 blocks a second.
+  const EventCount layouts(QEvent::LayoutRequest);
+  const EventCount paints(QEvent::Paint, shell.statusLine());
+  for (const char* rate : {"2", "1", "2"}) {
+    shell.SetStatusText(std::string("COM8: | 4800 baud | connected | ") + rate + " blocks/s");
+    QApplication::processEvents();
+    EXPECT_EQ(shell.statusLine()->text(), QString("COM8: | 4800 baud | connected | ") + rate + " blocks/s");
+  }
+  EXPECT_EQ(layouts.count, 0);
+  EXPECT_EQ(paints.count, 3);
+  // The same text again paints nothing.
+  const int before = paints.count;
+  shell.SetStatusText("COM8: | 4800 baud | connected | 2 blocks/s");
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, before);
 }
 
 TEST_F(StatusBarShellTest, TheTrayMenuSendsTheCommandsOfTheMenus) {
@@ -86,7 +126,7 @@ class FrameStatusBarTest : public test::QtFrameTest {};
 
 TEST_F(FrameStatusBarTest, TheWindowShowsTheLineAndExitFromTheTrayMenuEndsTheProgram) {
   Start();
-  EXPECT_EQ(shell.statusLabel()->text().toStdString(),
+  EXPECT_EQ(shell.statusLine()->text().toStdString(),
             "COM8: " + settings.PortDevicePath("COM8:") + " | 9600 baud | disconnected");
   QAction* exit = shell.trayIcon()->contextMenu()->actions().at(2);
   ASSERT_EQ(exit->data().toUInt(), res::kCmdExit);
@@ -112,10 +152,10 @@ TEST_F(FrameStatusBarTest, ABoxAtTheWrongRateIsToldWithinFifteenSeconds) {
   EXPECT_TRUE(ProcessEventsUntil(
       [&] {
         clock.now = std::time(nullptr);
-        return shell.statusLabel()->text().endsWith(warning);
+        return shell.statusLine()->text().endsWith(warning);
       },
       15000))
-      << shell.statusLabel()->text().toStdString();
+      << shell.statusLine()->text().toStdString();
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
   EXPECT_EQ(shell.window()->windowTitle(), "connected") << "the title keeps its own text";
 }
