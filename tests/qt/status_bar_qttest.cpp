@@ -3,9 +3,11 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <ctime>
+#include <functional>
 
 #include "platform/qt/screen_widget.h"
 #include "platform/qt/status_line_widget.h"
@@ -42,23 +44,29 @@ TEST_F(StatusBarShellTest, TheLineShowsUnderThePictureWithoutMovingIt) {
   EXPECT_EQ(shell.screen()->zoom(), zoom);
 }
 
-// Counts the events of `type` that reach `receiver` (any object without one) while it lives.
+// Counts the events of `type` that reach `receiver` (any object without one) while it lives,
+// and shows each to `seen`.
 class EventCount final : public QObject {
  public:
-  explicit EventCount(QEvent::Type type, const QObject* receiver = nullptr) : type_(type), receiver_(receiver) {
+  explicit EventCount(QEvent::Type type, const QObject* receiver = nullptr, std::function<void(QEvent*)> seen = {})
+      : type_(type), receiver_(receiver), seen_(std::move(seen)) {
     QApplication::instance()->installEventFilter(this);
   }
   int count = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == type_ && (receiver_ == nullptr || watched == receiver_)) ++count;
+    if (event->type() == type_ && (receiver_ == nullptr || watched == receiver_)) {
+      ++count;
+      if (seen_) seen_(event);
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
   QEvent::Type type_;
   const QObject* receiver_;
+  std::function<void(QEvent*)> seen_;
 };
 
 TEST_F(StatusBarShellTest, ANewLineRepaintsOnlyTheLineAndLaysNothingOutAgain) {
@@ -80,6 +88,63 @@ TEST_F(StatusBarShellTest, ANewLineRepaintsOnlyTheLineAndLaysNothingOutAgain) {
   shell.SetStatusText("COM8: | 4800 baud | connected | 2 blocks/s");
   QApplication::processEvents();
   EXPECT_EQ(paints.count, before);
+}
+
+// What `line` paints itself, on a ground of its own.
+QImage DrawnAlone(platform::StatusLineWidget& line) {
+  QImage image(line.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  line.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST_F(StatusBarShellTest, ANewLineRepaintsWhatChangedAndShowsWhatAFullRepaintShows) {
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
+  platform::StatusLineWidget& line = *shell.statusLine();
+  QRect painted;
+  const EventCount paints(QEvent::Paint, &line,
+                          [&](QEvent* event) { painted = painted.united(static_cast<QPaintEvent*>(event)->rect()); });
+  const std::string head = "COM8: /dev/ttyUSB0 | 4800 baud | connected | ";
+  const std::string steps[] = {
+      head + "1 blocks/s | READY",
+      head + "2 blocks/s | READY",
+      head + "1 blocks/s | READY",
+      head + "12 blocks/s | READY",
+      head + "2 blocks/s | READY",
+      head + "2 blocks/s",
+      head + "2 blocks/s | READY | " + std::string(300, 'W'),
+      "COM8: | 9600 baud | disconnected",
+      "",
+      "COM8: | 9600 baud | disconnected",
+  };
+  for (const std::string& text : steps) {
+    // A larger font on the way back to the text before: nothing laid out in the old one may
+    // show.
+    if (&text == &steps[std::size(steps) - 1]) {
+      QFont larger = line.font();
+      larger.setPointSizeF(larger.pointSizeF() * 1.5);
+      line.setFont(larger);
+    }
+    painted = QRect();
+    shell.SetStatusText(text);
+    QApplication::processEvents();
+    ASSERT_EQ(line.text().toStdString(), text);
+    const QImage shown = test::ShownOf(line);
+    const QRect repainted = painted;
+    line.repaint();
+    EXPECT_EQ(shown, test::ShownOf(line)) << "after \"" << text << "\"";
+    // And a line that never showed another text draws the same.
+    platform::StatusLineWidget fresh;
+    fresh.setFont(line.font());
+    fresh.resize(line.size());
+    fresh.SetText(QString::fromStdString(text));
+    EXPECT_EQ(DrawnAlone(line), DrawnAlone(fresh)) << "after \"" << text << "\"";
+    if (&text == &steps[1]) {
+      // One digit for another of the same width: the rest of the line stays as it was.
+      EXPECT_TRUE(repainted.isValid());
+      EXPECT_LT(repainted.width(), line.width() / 4);
+    }
+  }
 }
 
 TEST_F(StatusBarShellTest, TheTrayMenuSendsTheCommandsOfTheMenus) {
