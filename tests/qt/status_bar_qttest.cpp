@@ -6,8 +6,11 @@
 #include <QPaintEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <functional>
+#include <thread>
 
 #include "platform/qt/screen_widget.h"
 #include "platform/qt/status_line_widget.h"
@@ -171,6 +174,26 @@ TEST_F(StatusBarShellTest, TheTimerSendsItsMessageEachPeriod) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return messages.size() >= 2; }));
   EXPECT_EQ(messages[0].message, res::kWmTimer);
   EXPECT_EQ(messages[0].wParam, 1u);
+}
+
+TEST_F(StatusBarShellTest, ATimerStartedAgainCountsItsPeriodAnewAndStaysOne) {
+  const auto timers = [&] { return shell.window()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly); };
+  const QList<QTimer*> before = timers();
+  constexpr std::chrono::milliseconds kPeriod(2000);
+  shell.StartTimer(7, kPeriod);
+  shell.StartTimer(7, kPeriod);
+  const QList<QTimer*> after = timers();
+  ASSERT_EQ(after.size(), before.size() + 1) << "one timer, not one for each start";
+  QTimer* timer = *std::find_if(after.begin(), after.end(), [&](QTimer* t) { return !before.contains(t); });
+  // A coarse timer may come due up to a twentieth of its period early or late (100 ms here);
+  // the event loop's clock, which timers count from, moves on as the loop runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  QApplication::processEvents();
+  const int left = timer->remainingTime();
+  EXPECT_LT(left, 2000 - 200);
+  shell.StartTimer(7, kPeriod);
+  EXPECT_GT(timer->remainingTime(), left + 150) << "the period counted anew";
+  EXPECT_EQ(timers().size(), after.size());
 }
 
 TEST_F(StatusBarShellTest, TheChoiceDialogGivesTheIndexChosenOrNothing) {

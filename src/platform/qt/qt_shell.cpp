@@ -268,8 +268,11 @@ void QtShell::Close() {
 
 void QtShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
   if (!window_) return;
-  auto* timer = new QTimer(window_.get());
-  QObject::connect(timer, &QTimer::timeout, poster_.get(), [this, id] { SendWindowMessage(res::kWmTimer, id, 0); });
+  QPointer<QTimer>& timer = timers_[id];
+  if (!timer) {
+    timer = new QTimer(window_.get());
+    QObject::connect(timer, &QTimer::timeout, poster_.get(), [this, id] { SendWindowMessage(res::kWmTimer, id, 0); });
+  }
   timer->start(period);
 }
 

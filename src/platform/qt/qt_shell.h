@@ -20,6 +20,7 @@ class QMenu;
 class QAction;
 class QDialog;
 class QToolBar;
+class QTimer;
 class QSystemTrayIcon;
 
 namespace platform {
@@ -120,6 +121,7 @@ class QtShell final : public Shell {
   std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
   std::map<unsigned, QAction*> menuActions_;
   std::vector<QPointer<QAction>> toolbarActions_;
+  std::map<unsigned, QPointer<QTimer>> timers_;  // owned by the window
   // The tool bar's icons by image, made from `iconStrip_`. Every page change rebuilds the
   // command bar; icons made anew each time would each add their drawn pixmaps to Qt's pixmap
   // cache, and memory would grow with every rebuild until that cache is full.
