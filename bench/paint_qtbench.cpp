@@ -19,7 +19,7 @@
 //     what came: the floor of such a reader, beside gpsd's figure.
 //
 // CPU is getrusage for this process (the window and its reader thread, less the threads that
-// play the line and only wait on it) and utime + stime from /proc/<pid>/stat for gpsd;
+// play the line and only wait on it) and gpsd's CPU clock (clock_getcpuclockid);
 // context switches are those of /proc/<pid>/task/*/status, the playing and waiting threads
 // left out. KELVANE_BENCH_SECONDS sets how long each line streams (default 30 s).
 #include <benchmark/benchmark.h>
@@ -47,7 +47,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +55,7 @@
 #include "bench_seconds.h"
 #include "platform/c_locale.h"
 #include "platform/qt/screen_widget.h"
+#include "process_cpu.h"
 #include "programs/kelvane/desktop_platform.h"
 #include "serial/reader_thread.h"
 #include "support/child_process.h"
@@ -86,21 +86,6 @@ double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// utime + stime of another process; negative when it cannot be read.
-double ChildCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) ticks += std::atof(field.c_str());
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Voluntary and involuntary context switches of each thread of `pid` but those in `leaveOut`.
@@ -414,7 +399,7 @@ void BM_VersusGpsd(benchmark::State& state) {
     Window::Run(std::chrono::seconds(2));
     const std::set<pid_t> notKelvane{waiterTid, playerTid};
     const double kelvaneStart = ProcessCpuSeconds();
-    const double gpsdStart = ChildCpuSeconds(gpsdProcess.pid());
+    const double gpsdStart = bench::ProcessCpuSeconds(gpsdProcess.pid());
     const std::map<pid_t, long> kelvaneSwitchesStart = ContextSwitches(getpid(), notKelvane);
     const std::map<pid_t, long> gpsdSwitchesStart = ContextSwitches(gpsdProcess.pid());
     const double playStart = playCpu;
@@ -430,7 +415,7 @@ void BM_VersusGpsd(benchmark::State& state) {
         static_cast<double>(SwitchesBetween(kelvaneSwitchesStart, ContextSwitches(getpid(), notKelvane))) / wall;
     const double gpsdSwitches =
         static_cast<double>(SwitchesBetween(gpsdSwitchesStart, ContextSwitches(gpsdProcess.pid()))) / wall;
-    const double gpsdCpu = ChildCpuSeconds(gpsdProcess.pid()) - gpsdStart;
+    const double gpsdCpu = bench::ProcessCpuSeconds(gpsdProcess.pid()) - gpsdStart;
     const double waitOnlyCpu = waitCpu - waitStart;
     const double kelvaneCpu = ProcessCpuSeconds() - kelvaneStart - (playCpu - playStart) - waitOnlyCpu;
     stop = true;

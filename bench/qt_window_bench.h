@@ -26,6 +26,7 @@
 #include "app/kelvane_app.h"
 #include "bench_seconds.h"
 #include "platform/qt/screen_widget.h"
+#include "process_cpu.h"
 #include "programs/kelvane/desktop_platform.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -154,25 +155,6 @@ class ConnectedWindow {
   std::unique_ptr<platform::DesktopPlatform> desktop_;
   std::unique_ptr<CKelvaneApp> app_;
 };
-
-// CPU seconds that process `pid` has taken, from /proc; 0 when it cannot be read.
-inline double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::size_t at = end + 2;
-  while (at < text.size()) {
-    const std::size_t space = text.find(' ', at);
-    fields.push_back(text.substr(at, space - at));
-    if (space == std::string::npos) break;
-    at = space + 1;
-  }
-  // utime and stime, the 14th and 15th fields of the line (the 12th and 13th after the name).
-  if (fields.size() < 13) return 0;
-  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The X server the benchmarks run under, when they run under one.
 inline pid_t XServerPid() {

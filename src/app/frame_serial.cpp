@@ -80,6 +80,9 @@ void CMainFrame::TakeBlock(const std::string& block) {
   RepaintWindow();
   CaptureTrigger();
   ShowStatus();
+  // The line is current now: the tick, for a line gone quiet, waits a whole period again
+  // rather than wake the UI thread between blocks.
+  platform_.window.StartTimer(kStatusTimerId, kStatusPeriod);
 }
 
 void CMainFrame::ShowStatus() {

@@ -65,7 +65,7 @@ CMainFrame::CMainFrame(platform::Platform& platform) : platform_(platform) {
 
   // The status bar from now on, its rate kept current between blocks.
   ShowStatus();
-  platform_.window.StartTimer(kStatusTimerId, std::chrono::seconds(1));
+  platform_.window.StartTimer(kStatusTimerId, kStatusPeriod);
 }
 
 CMainFrame::~CMainFrame() {

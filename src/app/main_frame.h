@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -36,8 +37,9 @@ class CMainFrame {
   static constexpr int kTileWidth = display::kTileWidth;
   static constexpr int kTileHeight = display::kTileHeight;
   static constexpr int kStripWidth = display::kStripWidth;
-  // The timer that shows the status bar's line again each second.
+  // The timer that shows the status bar's line again each second without a block.
   static constexpr unsigned kStatusTimerId = 1;
+  static constexpr std::chrono::seconds kStatusPeriod{1};
 
   // The start-up sequence: creates the window, the command bar, the bitmaps, the tray
   // icon, the page keys, the blank grid and the settings, in that order.

@@ -76,7 +76,7 @@ class Window {
   // WM_CLOSE, synchronously.
   virtual void Close() = 0;
   // SetTimer: res::kWmTimer with wParam `id` reaches the message handler every `period`
-  // while the window lives.
+  // while the window lives. Started again, the timer `id` counts its period anew from now.
   virtual void StartTimer(unsigned id, std::chrono::milliseconds period) = 0;
   // The window around the picture (menu bar, tool bar, title where the desktop allows) and
   // its boxes in dark colours for the Night theme, or in the desktop's own.

@@ -15,7 +15,8 @@ constexpr Duration kAdapterHold = 16ms;
 // The longest rest near a block's end, and while the line's pace is not known: a block is
 // on the screen within 8 ms of its last byte, with room for the scheduler and the paint.
 constexpr Duration kShortRest = 5ms;
-// The longest rest while the line keeps to its pace, far from a block's end. It bounds how
+// The longest rest while the line keeps to its pace, far from a block's end: on purpose
+// longer than the 8 ms bound, as the line cannot bring the block within it. It bounds how
 // late a sender could make a block that, without a pause, goes over the pace it has kept.
 constexpr Duration kLongRest = 200ms;
 // Below this a rest would cost more wakes than the bytes it waits for.

@@ -33,15 +33,7 @@ class PartialPaintTest : public test::QtFrameTest {
  protected:
   // What the window system was last given for the picture: the backing store as flushed,
   // not a fresh rendering of the widget.
-  QImage Shown() {
-    platform::ScreenWidget& screen = *shell.screen();
-    const QPoint at = screen.mapTo(shell.window(), QPoint(0, 0));
-    return shell.window()
-        ->screen()
-        ->grabWindow(shell.window()->winId(), at.x(), at.y(), screen.width(), screen.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  }
+  QImage Shown() { return test::ShownOf(*shell.screen()); }
 
   // The picture a full repaint of the record paints, on a canvas of its own.
   platform::Bitmap FullRepaint() {

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +28,17 @@ struct MessageSeen {
   std::uintptr_t wParam;
   std::intptr_t lParam;
 };
+
+// What the window system was last given for `widget`: its window's backing store as
+// flushed, not a fresh rendering of the widget.
+inline QImage ShownOf(const QWidget& widget) {
+  const QWidget& window = *widget.window();
+  const QPoint at = widget.mapTo(&window, QPoint(0, 0));
+  return window.screen()
+      ->grabWindow(window.winId(), at.x(), at.y(), widget.width(), widget.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
 
 // Pumps the event loop until `done` holds or `timeoutMs` passes.
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000) {

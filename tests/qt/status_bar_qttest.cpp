@@ -1,14 +1,19 @@
 #include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
 #include <ctime>
+#include <functional>
+#include <thread>
 
 #include "platform/qt/screen_widget.h"
+#include "platform/qt/status_line_widget.h"
 #include "qt_frame.h"
 #include "support/boxsim_process.h"
 
@@ -23,23 +28,126 @@ class StatusBarShellTest : public test::QtShellTest {
 };
 
 TEST_F(StatusBarShellTest, TheLineShowsUnderThePictureWithoutMovingIt) {
-  ASSERT_NE(shell.statusLabel(), nullptr);
+  ASSERT_NE(shell.statusLine(), nullptr);
   ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
   const QSize windowSize = shell.window()->size();
   const QRect picture = shell.screen()->geometry();
   const int zoom = shell.screen()->zoom();
   shell.SetStatusText("COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
-  EXPECT_EQ(shell.statusLabel()->text(), "COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
-  EXPECT_TRUE(shell.statusLabel()->isVisibleTo(shell.window()));
+  EXPECT_EQ(shell.statusLine()->text(), "COM8: /dev/ttyUSB0 | 9600 baud | connected | 4 blocks/s | PAGE 1");
+  EXPECT_TRUE(shell.statusLine()->isVisibleTo(shell.window()));
   EXPECT_GE(shell.window()->statusBar()->geometry().top(), picture.bottom());
   // A line far wider than the window is cut, and the whole of it is the label's tip.
   const std::string wide(400, 'W');
   shell.SetStatusText(wide);
   QApplication::processEvents();
-  EXPECT_EQ(shell.statusLabel()->toolTip(), QString::fromStdString(wide));
+  EXPECT_EQ(shell.statusLine()->toolTip(), QString::fromStdString(wide));
   EXPECT_EQ(shell.window()->size(), windowSize);
   EXPECT_EQ(shell.screen()->geometry(), picture);
   EXPECT_EQ(shell.screen()->zoom(), zoom);
+}
+
+// Counts the events of `type` that reach `receiver` (any object without one) while it lives,
+// and shows each to `seen`.
+class EventCount final : public QObject {
+ public:
+  explicit EventCount(QEvent::Type type, const QObject* receiver = nullptr, std::function<void(QEvent*)> seen = {})
+      : type_(type), receiver_(receiver), seen_(std::move(seen)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == type_ && (receiver_ == nullptr || watched == receiver_)) {
+      ++count;
+      if (seen_) seen_(event);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEvent::Type type_;
+  const QObject* receiver_;
+  std::function<void(QEvent*)> seen_;
+};
+
+TEST_F(StatusBarShellTest, ANewLineRepaintsOnlyTheLineAndLaysNothingOutAgain) {
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
+  shell.SetStatusText("COM8: | 4800 baud | connected | 1 blocks/s");
+  QApplication::processEvents();
+  // Each block sets the line; at 4800 baud its rate changes between 1 and 2 blocks a second.
+  const EventCount layouts(QEvent::LayoutRequest);
+  const EventCount paints(QEvent::Paint, shell.statusLine());
+  for (const char* rate : {"2", "1", "2"}) {
+    shell.SetStatusText(std::string("COM8: | 4800 baud | connected | ") + rate + " blocks/s");
+    QApplication::processEvents();
+    EXPECT_EQ(shell.statusLine()->text(), QString("COM8: | 4800 baud | connected | ") + rate + " blocks/s");
+  }
+  EXPECT_EQ(layouts.count, 0);
+  EXPECT_EQ(paints.count, 3);
+  // The same text again paints nothing.
+  const int before = paints.count;
+  shell.SetStatusText("COM8: | 4800 baud | connected | 2 blocks/s");
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, before);
+}
+
+// What `line` paints itself, on a ground of its own.
+QImage DrawnAlone(platform::StatusLineWidget& line) {
+  QImage image(line.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  line.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST_F(StatusBarShellTest, ANewLineRepaintsWhatChangedAndShowsWhatAFullRepaintShows) {
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shell.window()->isVisible(); }));
+  platform::StatusLineWidget& line = *shell.statusLine();
+  QRect painted;
+  const EventCount paints(QEvent::Paint, &line,
+                          [&](QEvent* event) { painted = painted.united(static_cast<QPaintEvent*>(event)->rect()); });
+  const std::string head = "COM8: /dev/ttyUSB0 | 4800 baud | connected | ";
+  const std::string steps[] = {
+      head + "1 blocks/s | READY",
+      head + "2 blocks/s | READY",
+      head + "1 blocks/s | READY",
+      head + "12 blocks/s | READY",
+      head + "2 blocks/s | READY",
+      head + "2 blocks/s",
+      head + "2 blocks/s | READY | " + std::string(300, 'W'),
+      "COM8: | 9600 baud | disconnected",
+      "",
+      "COM8: | 9600 baud | disconnected",
+  };
+  for (const std::string& text : steps) {
+    // A larger font on the way back to the text before: nothing laid out in the old one may
+    // show.
+    if (&text == &steps[std::size(steps) - 1]) {
+      QFont larger = line.font();
+      larger.setPointSizeF(larger.pointSizeF() * 1.5);
+      line.setFont(larger);
+    }
+    painted = QRect();
+    shell.SetStatusText(text);
+    QApplication::processEvents();
+    ASSERT_EQ(line.text().toStdString(), text);
+    const QImage shown = test::ShownOf(line);
+    const QRect repainted = painted;
+    line.repaint();
+    EXPECT_EQ(shown, test::ShownOf(line)) << "after \"" << text << "\"";
+    // And a line that never showed another text draws the same.
+    platform::StatusLineWidget fresh;
+    fresh.setFont(line.font());
+    fresh.resize(line.size());
+    fresh.SetText(QString::fromStdString(text));
+    EXPECT_EQ(DrawnAlone(line), DrawnAlone(fresh)) << "after \"" << text << "\"";
+    if (&text == &steps[1]) {
+      // One digit for another of the same width: the rest of the line stays as it was.
+      EXPECT_TRUE(repainted.isValid());
+      EXPECT_LT(repainted.width(), line.width() / 4);
+    }
+  }
 }
 
 TEST_F(StatusBarShellTest, TheTrayMenuSendsTheCommandsOfTheMenus) {
@@ -68,6 +176,26 @@ TEST_F(StatusBarShellTest, TheTimerSendsItsMessageEachPeriod) {
   EXPECT_EQ(messages[0].wParam, 1u);
 }
 
+TEST_F(StatusBarShellTest, ATimerStartedAgainCountsItsPeriodAnewAndStaysOne) {
+  const auto timers = [&] { return shell.window()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly); };
+  const QList<QTimer*> before = timers();
+  constexpr std::chrono::milliseconds kPeriod(2000);
+  shell.StartTimer(7, kPeriod);
+  shell.StartTimer(7, kPeriod);
+  const QList<QTimer*> after = timers();
+  ASSERT_EQ(after.size(), before.size() + 1) << "one timer, not one for each start";
+  QTimer* timer = *std::find_if(after.begin(), after.end(), [&](QTimer* t) { return !before.contains(t); });
+  // A coarse timer may come due up to a twentieth of its period early or late (100 ms here);
+  // the event loop's clock, which timers count from, moves on as the loop runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  QApplication::processEvents();
+  const int left = timer->remainingTime();
+  EXPECT_LT(left, 2000 - 200);
+  shell.StartTimer(7, kPeriod);
+  EXPECT_GT(timer->remainingTime(), left + 150) << "the period counted anew";
+  EXPECT_EQ(timers().size(), after.size());
+}
+
 TEST_F(StatusBarShellTest, TheChoiceDialogGivesTheIndexChosenOrNothing) {
   const platform::ChoiceRequest request{"Port device", "The device for COM8:", {"/dev/ttyUSB0", "/dev/ttyS0"}, 1};
   QString shownFirst;
@@ -86,7 +214,7 @@ class FrameStatusBarTest : public test::QtFrameTest {};
 
 TEST_F(FrameStatusBarTest, TheWindowShowsTheLineAndExitFromTheTrayMenuEndsTheProgram) {
   Start();
-  EXPECT_EQ(shell.statusLabel()->text().toStdString(),
+  EXPECT_EQ(shell.statusLine()->text().toStdString(),
             "COM8: " + settings.PortDevicePath("COM8:") + " | 9600 baud | disconnected");
   QAction* exit = shell.trayIcon()->contextMenu()->actions().at(2);
   ASSERT_EQ(exit->data().toUInt(), res::kCmdExit);
@@ -112,10 +240,10 @@ TEST_F(FrameStatusBarTest, ABoxAtTheWrongRateIsToldWithinFifteenSeconds) {
   EXPECT_TRUE(ProcessEventsUntil(
       [&] {
         clock.now = std::time(nullptr);
-        return shell.statusLabel()->text().endsWith(warning);
+        return shell.statusLine()->text().endsWith(warning);
       },
       15000))
-      << shell.statusLabel()->text().toStdString();
+      << shell.statusLine()->text().toStdString();
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
   EXPECT_EQ(shell.window()->windowTitle(), "connected") << "the title keeps its own text";
 }

@@ -1,7 +1,7 @@
-#include <QLabel>
 #include <QSystemTrayIcon>
 
 #include "platform/qt/screen_widget.h"
+#include "platform/qt/status_line_widget.h"
 #include "qt_frame.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(FrameTrayTest, ATapOnTheIconBringsTheHiddenWindowBackPaintedInFull) {
   CMainFrame& f = Start();
   ASSERT_NE(shell.trayIcon(), nullptr);
   // Its own tip over the status bar's line.
-  EXPECT_EQ(shell.trayIcon()->toolTip(), QString("Kelvane \n") + shell.statusLabel()->text());
+  EXPECT_EQ(shell.trayIcon()->toolTip(), QString("Kelvane \n") + shell.statusLine()->text());
   shell.window()->showMinimized();
   shell.window()->hide();
   // The frame buffer loses its picture; only a full paint brings it back.

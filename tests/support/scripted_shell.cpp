@@ -195,6 +195,7 @@ int ScriptedShell::RunAboutBox() {
 
 void ScriptedShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
   timers[id] = period;
+  ++timerStarts[id];
 }
 
 std::optional<int> ScriptedShell::RunChoiceDialog(const platform::ChoiceRequest& request) {

@@ -80,6 +80,7 @@ class ScriptedShell : public platform::Shell {
 
   std::string statusText;                                // the status bar's line
   std::map<unsigned, std::chrono::milliseconds> timers;  // started timers by id
+  std::map<unsigned, int> timerStarts;                   // how often each was started
   std::vector<platform::ChoiceRequest> choiceDialogs;
 
   // The window's client area after the last paint.

@@ -56,6 +56,18 @@ TEST_F(StatusBarTest, TheLineFollowsTheConnectionTheBlocksAndTheBoxStatus) {
   EXPECT_EQ(shell.statusText, Line("disconnected"));
 }
 
+// The line is current after each block: the tick, there for a line gone quiet, waits a
+// whole period again from each block on, so that it does not wake the window between them.
+TEST_F(StatusBarTest, EachBlockStartsTheTicksPeriodAnew) {
+  StartOn();
+  ConnectAndTakeG();
+  const int starts = shell.timerStarts[CMainFrame::kStatusTimerId];
+  SendAt(0, Sentence("PQRVS,PAGE 1,OK,19200,1"));
+  SendAt(0, Sentence("PQRVS,PAGE 2,OK,19200,1"));
+  EXPECT_EQ(shell.timerStarts[CMainFrame::kStatusTimerId], starts + 2);
+  EXPECT_EQ(shell.timers.at(CMainFrame::kStatusTimerId), std::chrono::seconds(1));
+}
+
 TEST_F(StatusBarTest, TenSecondsOfBlocksWithoutAKnownSentenceWarnOfTheRate) {
   StartOn();
   // Keys of no known kind on every page: the warning looks at the sentences, not the keys.

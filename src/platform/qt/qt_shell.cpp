@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -30,6 +29,7 @@
 #include "platform/qt/file_filter.h"
 #include "platform/qt/qt_convert.h"
 #include "platform/qt/screen_widget.h"
+#include "platform/qt/status_line_widget.h"
 
 namespace platform {
 namespace {
@@ -160,7 +160,7 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   toolBar_ = nullptr;
   tray_ = nullptr;
   trayMenu_.reset();
-  statusLabel_ = nullptr;
+  statusLine_ = nullptr;
   dispatch_.Open(std::move(handlers));
   window_ = std::make_unique<MainWindow>(*this);
   window_->setObjectName("kelvaneMainWindow");
@@ -173,12 +173,10 @@ bool QtShell::CreateFrameWindow(const std::string& title, WindowHandlers handler
   window_->setCentralWidget(screen_);
   // The status bar's line never widens the window: a long one is cut at its edge, so the
   // picture keeps its zoom.
-  statusLabel_ = new QLabel(window_.get());
-  statusLabel_->setObjectName("statusLine");
-  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  statusLabel_->setTextFormat(Qt::PlainText);
+  statusLine_ = new StatusLineWidget(window_.get());
+  statusLine_->setObjectName("statusLine");
   window_->statusBar()->setSizeGripEnabled(false);
-  window_->statusBar()->addWidget(statusLabel_, 1);
+  window_->statusBar()->addWidget(statusLine_, 1);
   fitTo(window_->screen());
   window_->setWindowTitle(FromLatin1(title));
   AddShortcuts();
@@ -242,20 +240,17 @@ void QtShell::Close() {
 
 void QtShell::StartTimer(unsigned id, std::chrono::milliseconds period) {
   if (!window_) return;
-  auto* timer = new QTimer(window_.get());
-  QObject::connect(timer, &QTimer::timeout, poster_.get(),
-                   [this, id] { dispatch_.SendWindowMessage(res::kWmTimer, id, 0); });
+  QPointer<QTimer>& timer = timers_[id];
+  if (!timer) {
+    timer = new QTimer(window_.get());
+    QObject::connect(timer, &QTimer::timeout, poster_.get(),
+                     [this, id] { dispatch_.SendWindowMessage(res::kWmTimer, id, 0); });
+  }
   timer->start(period);
 }
 
 void QtShell::SetStatusText(const std::string& text) {
-  if (!statusLabel_) return;
-  const QString line = FromLatin1(text);
-  // The whole line stays readable where the bar cuts it.
-  if (statusLabel_->text() != line) {
-    statusLabel_->setText(line);
-    statusLabel_->setToolTip(line);
-  }
+  if (statusLine_) statusLine_->SetText(FromLatin1(text));
 }
 
 void QtShell::PostToUiThread(std::function<void()> task) {
@@ -455,7 +450,10 @@ bool QtShell::RemoveTrayIcon(unsigned id) {
 }
 
 void QtShell::SetTrayTip(unsigned id, const std::string& tip) {
-  if (tray_ && id == trayId_) tray_->setToolTip(FromBytes(tip));
+  if (!tray_ || id != trayId_) return;
+  // Each block sets it, mostly to what it was already.
+  const QString text = FromBytes(tip);
+  if (tray_->toolTip() != text) tray_->setToolTip(text);
 }
 
 void QtShell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {

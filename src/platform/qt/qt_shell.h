@@ -21,12 +21,13 @@ class QMenu;
 class QAction;
 class QDialog;
 class QToolBar;
+class QTimer;
 class QSystemTrayIcon;
-class QLabel;
 
 namespace platform {
 
 class ScreenWidget;
+class StatusLineWidget;
 class QtShell;
 
 // Room a title bar takes besides its caption: the window's icon, its buttons and margins,
@@ -61,7 +62,7 @@ class QtShell final : public Shell {
   ScreenWidget* screen() const { return screen_; }
   QToolBar* toolBar() const { return toolBar_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
-  QLabel* statusLabel() const { return statusLabel_; }
+  StatusLineWidget* statusLine() const { return statusLine_; }
   // The action that carries `command` in the menus, or null.
   QAction* MenuAction(unsigned command) const;
 
@@ -114,6 +115,7 @@ class QtShell final : public Shell {
   std::vector<QPointer<QMenu>> menus_;  // the command bar's drop-downs
   std::map<unsigned, QAction*> menuActions_;
   std::vector<QPointer<QAction>> toolbarActions_;
+  std::map<unsigned, QPointer<QTimer>> timers_;  // owned by the window
   // The tool bar's icons by image, made from `iconStrip_`. Every page change rebuilds the
   // command bar; icons made anew each time would each add their drawn pixmaps to Qt's pixmap
   // cache, and memory would grow with every rebuild until that cache is full.
@@ -122,8 +124,8 @@ class QtShell final : public Shell {
 
   QSystemTrayIcon* tray_ = nullptr;  // owned by the window
   unsigned trayId_ = 0;
-  std::unique_ptr<QMenu> trayMenu_;  // the icon's menu; the icon does not own it
-  QLabel* statusLabel_ = nullptr;    // owned by the window's status bar
+  std::unique_ptr<QMenu> trayMenu_;         // the icon's menu; the icon does not own it
+  StatusLineWidget* statusLine_ = nullptr;  // owned by the window's status bar
 
   std::vector<QPointer<QDialog>> modals_;  // the boxes open now, innermost last
   // The application's palettes before the dark one replaced them; empty while not dark.
