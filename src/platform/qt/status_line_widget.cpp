@@ -39,9 +39,11 @@ QRect StatusLineWidget::Changed(const QString& next, const QTextLayout& nextLayo
   suffix = std::max<qsizetype>(suffix - 1, 0);
   const QTextLine oldLine = layout_->lineAt(0);
   const QTextLine newLine = nextLayout.lineAt(0);
-  const qreal left = std::min(oldLine.cursorToX(prefix), newLine.cursorToX(prefix));
-  const qreal oldEnd = oldLine.cursorToX(text_.size() - suffix);
-  const qreal newEnd = newLine.cursorToX(next.size() - suffix);
+  // QTextLine counts positions in int; a status line is far shorter.
+  const auto xAt = [](const QTextLine& line, qsizetype position) { return line.cursorToX(static_cast<int>(position)); };
+  const qreal left = std::min(xAt(oldLine, prefix), xAt(newLine, prefix));
+  const qreal oldEnd = xAt(oldLine, text_.size() - suffix);
+  const qreal newEnd = xAt(newLine, next.size() - suffix);
   // The characters after the change stay where they were only if it kept its width.
   const qreal right = suffix > 0 && oldEnd == newEnd ? oldEnd : width() - Origin().x();
   const int x = static_cast<int>(std::floor(Origin().x() + left));
