@@ -156,7 +156,10 @@ start_box "$WORK/linux-box"
 mkdir -p "$WORK/linux-config/Brasolt Marine"
 printf '[General]\nBaudRate=4800\nComPort=7\n\n[Ports]\nCOM8=%s\n' "$WORK/linux-box" \
   >"$WORK/linux-config/Brasolt Marine/Kelvane.conf"
-XDG_CONFIG_HOME="$WORK/linux-config" start_app "$LINUX_BIN/kelvane"
+# A runtime folder of its own too: one Kelvane per user, and a Kelvane running elsewhere on
+# this machine would take the start and bring its own window forward.
+mkdir -m 700 "$WORK/linux-runtime"
+XDG_CONFIG_HOME="$WORK/linux-config" XDG_RUNTIME_DIR="$WORK/linux-runtime" start_app "$LINUX_BIN/kelvane"
 keys 0 "${CONNECT[@]}"
 steady_grid linux-page1
 PAGE1="$STEADY"
