@@ -68,6 +68,7 @@ theme() { cut -d' ' -f1 <<<"${READ%%$'\n'*}"; }
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
 has_window() { [ -n "$(windows_of "$1")" ]; }
 shows_windows() { [ "$(windows_of "$1" | wc -l)" -eq "$2" ]; }
+shows_or_ended() { has_window "$1" || ! kill -0 "$1" 2>/dev/null; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # Starts PROGRAM... as the app under test, in $APP, with its main window in $WINDOW, active.
@@ -77,7 +78,8 @@ start_app() {
   "$@" >"$WORK/app.out" 2>&1 </dev/null &
   APP=$!
   PIDS+=("$APP")
-  within 60 "no window of $1 came" has_window "$APP"
+  within 60 "no window of $1 came" shows_or_ended "$APP"
+  kill -0 "$APP" 2>/dev/null || fail "$1 ended before it showed a window, saying: $(cat "$WORK/app.out")"
   WINDOW="$(windows_of "$APP" | head -n 1)"
   xdotool windowactivate "$WINDOW" 2>/dev/null || true
   within 10 "the window of $1 did not become active" is_active "$WINDOW"
@@ -159,7 +161,9 @@ printf '[General]\nBaudRate=4800\nComPort=7\n\n[Ports]\nCOM8=%s\n' "$WORK/linux-
 # A runtime folder of its own too: one Kelvane per user, and a Kelvane running elsewhere on
 # this machine would take the start and bring its own window forward.
 mkdir -m 700 "$WORK/linux-runtime"
-XDG_CONFIG_HOME="$WORK/linux-config" XDG_RUNTIME_DIR="$WORK/linux-runtime" start_app "$LINUX_BIN/kelvane"
+# On this display, whatever platform the suite around it has chosen for Qt.
+QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$WORK/linux-config" XDG_RUNTIME_DIR="$WORK/linux-runtime" \
+  start_app "$LINUX_BIN/kelvane"
 keys 0 "${CONNECT[@]}"
 steady_grid linux-page1
 PAGE1="$STEADY"
