@@ -9,14 +9,17 @@
 #include <string>
 
 #include "app/kelvane_app.h"
+#include "capture/capture_recording.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/shell/file_filter.h"
 #include "platform/win32/shell/single_instance.h"
+#include "platform/win32/shell/win32_shell.h"
 #include "platform/win32/thread_priority.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_serial.h"
 #include "registry_test_key.h"
 #include "support/scripted_shell.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -44,11 +47,18 @@ TEST(FileDialogFilter, PairsOfNullEndedTexts) {
   for (const auto& c : cases) EXPECT_EQ(platform::FileDialogFilter(c.filter), c.pairs) << c.filter;
 }
 
-// The application on the scripted shell, its settings in `key` as the window keeps them.
-struct AppOnRegistry {
-  explicit AppOnRegistry(const test::TestKey& key)
+// Every message waiting for this thread, as the message loop would take them.
+void TakeWaitingMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// The application on `WindowShell`, its settings in `key` as the window keeps them.
+template <typename WindowShell>
+struct AppOnRegistryWith {
+  explicit AppOnRegistryWith(const test::TestKey& key)
       : settings(key.path(), platform::RegistrySettings::Access::ReadWrite) {}
-  test::ScriptedShell shell;
+  WindowShell shell;
   test::TestClock clock;
   test::TestBitmapSource bitmaps;
   platform::RegistrySettings settings;
@@ -57,6 +67,7 @@ struct AppOnRegistry {
   platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
   CKelvaneApp app{platform};
 };
+using AppOnRegistry = AppOnRegistryWith<test::ScriptedShell>;
 
 TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
   const test::TestKey key;
@@ -87,6 +98,34 @@ TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
   EXPECT_EQ(again.shell.CheckedCommands().count(res::kCmdBaud4800), 1u);
 }
 
+// The application in the native window, its settings in `key`.
+struct AppInNativeWindow : AppOnRegistryWith<platform::Win32Shell> {
+  explicit AppInNativeWindow(const test::TestKey& key) : AppOnRegistryWith(key) {
+    shell.SetOnWindowClosed([this] {
+      app.DestroyMainWindow();
+      windowGone = true;
+    });
+  }
+  bool windowGone = false;
+};
+
+TEST(WindowSettingsInTheRegistry, ALogOffWritesThemAsExitDoes) {
+  const test::TestKey key;
+  AppInNativeWindow window(key);
+  ASSERT_TRUE(window.app.InitInstance());
+  TakeWaitingMessages();
+  const HWND frame = FindWindowW(platform::kFrameWindowClass, nullptr);
+  ASSERT_NE(frame, nullptr);
+  // The menu's item, as a click sends it.
+  SendMessageW(frame, WM_COMMAND, res::kCmdBaud4800, 0);
+  EXPECT_EQ(key.Dword(L"", L"BaudRate"), std::nullopt);
+  // The session ends: Windows ends the process once the window has answered.
+  EXPECT_EQ(SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(key.Dword(L"", L"BaudRate"), 4800u);
+  EXPECT_TRUE(window.windowGone);
+}
+
 TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
   const test::TestKey key;
   platform::RegistrySettings console(key.path());
@@ -106,6 +145,22 @@ TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
   EXPECT_FALSE(window.WritePortDevicePath("COM12:", "\\\\.\\COM9"));
   EXPECT_FALSE(window.WritePortDevicePath("COM4:", "\xFF\xFE"));
   EXPECT_EQ(key.Text(L"Ports", L"COM4"), std::nullopt);
+}
+
+TEST(CaptureLogOnWindows, ANameBeyondAsciiIsTheNameOnDisk) {
+  const test::TempDir dir;
+  // "journal-été.txt", as the file dialog gives it: UTF-8.
+  const std::string path = dir.path().string() + "\\journal-\xC3\xA9t\xC3\xA9.txt";
+  std::FILE* file = nullptr;
+  bool running = false;
+  std::int32_t count = 0;
+  std::uint32_t lastCapture = 0;
+  capture::Recording recording{file, running, count, lastCapture};
+  EXPECT_TRUE(recording.Start(path, true).empty());
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(recording.Stop().empty());
+  EXPECT_NE(GetFileAttributesW((dir.path().wstring() + L"\\journal-\u00E9t\u00E9.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 // The path of `program` in this test's folder, where the build puts the programs.
@@ -190,7 +245,8 @@ TEST(ProgramFiles, EachCarriesTheIconTheVersionAndTheManifestExplorerReads) {
     HMODULE image = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(image, nullptr) << GetLastError();
     EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr) << "no icon";  // RT_GROUP_ICON
-    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr) << "no manifest";  // RT_MANIFEST
+    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr)
+        << "no manifest";  // RT_MANIFEST
     FreeLibrary(image);
   }
 }
@@ -235,8 +291,7 @@ TEST(SingleInstance, ASecondKelvaneBringsTheFirstForwardAndEnds) {
   const ProgramRun second = RunKelvane(L"");
   EXPECT_EQ(second.exitCode, 0u);
   // The message was posted before the second one ended.
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  TakeWaitingMessages();
   EXPECT_EQ(comeForward, 1);
   DestroyWindow(receiver);
   UnregisterClassW(platform::kInstanceWindowClass, GetModuleHandleW(nullptr));

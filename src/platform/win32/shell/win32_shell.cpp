@@ -283,7 +283,8 @@ void Win32Shell::BringToFront() {
   if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
   ShowWindow(window_, SW_SHOW);
   RepaintNow();
-  if (window_ != nullptr) SetForegroundWindow(window_);
+  // With a box open the window is disabled: the box is what comes forward, above it.
+  if (window_ != nullptr) SetForegroundWindow(GetLastActivePopup(window_));
 }
 
 void Win32Shell::Close() {
@@ -597,6 +598,11 @@ std::intptr_t Win32Shell::HandleMessage(unsigned message, std::uintptr_t wParam,
       return 0;
     case WM_DESTROY:
       if (trayShown_) RemoveTrayIcon(trayId_);
+      return 0;
+    case WM_ENDSESSION:
+      // A log-off or shut-down: Windows ends the process once this returns, so the program
+      // leaves as Exit leaves it, its settings written.
+      if (wParam != FALSE) dispatch_.SendCommand(res::kCmdExit);
       return 0;
     default:
       break;
