@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/kelvane_app.h"
 #include "capture/capture_recording.h"
@@ -51,6 +53,20 @@ TEST(FileDialogFilter, PairsOfNullEndedTexts) {
 void TakeWaitingMessages() {
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+TEST(Win32ShellQueue, TasksRunInTheOrderPostedWhileOneRunsABoxsOwnLoop) {
+  platform::Win32Shell shell;
+  std::vector<int> order;
+  shell.PostToUiThread([&] {
+    order.push_back(1);
+    // Another thread posts while this task shows a box, whose loop takes the messages.
+    std::thread([&] { shell.PostToUiThread([&] { order.push_back(3); }); }).join();
+    TakeWaitingMessages();
+  });
+  shell.PostToUiThread([&] { order.push_back(2); });
+  TakeWaitingMessages();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 // The application on `WindowShell`, its settings in `key` as the window keeps them.

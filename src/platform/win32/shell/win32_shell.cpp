@@ -125,12 +125,17 @@ void Win32Shell::OnDestroyed() {
 }
 
 void Win32Shell::RunPostedTasks() {
-  std::deque<std::function<void()>> tasks;
+  std::function<void()> task;
   {
     const std::lock_guard lock(postedLock_);
-    tasks.swap(posted_);
+    if (posted_.empty()) return;
+    task = std::move(posted_.front());
+    posted_.pop_front();
+    // The next one comes with a message of its own: a task that shows a box runs the box's
+    // loop, which takes the rest in their order, before any posted later.
+    if (!posted_.empty()) PostMessageW(poster_, kWmRunPosted, 0, 0);
   }
-  for (const std::function<void()>& task : tasks) dispatch_.Dispatch(task);
+  dispatch_.Dispatch(task);
 }
 
 bool Win32Shell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
@@ -302,7 +307,7 @@ void Win32Shell::PostToUiThread(std::function<void()> task) {
     first = posted_.empty();
     posted_.push_back(std::move(task));
   }
-  // One message takes every task waiting when it arrives.
+  // A queue that was not empty has its message already.
   if (first) PostMessageW(poster_, kWmRunPosted, 0, 0);
 }
 
