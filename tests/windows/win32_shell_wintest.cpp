@@ -69,6 +69,27 @@ TEST(Win32ShellQueue, TasksRunInTheOrderPostedWhileOneRunsABoxsOwnLoop) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(Win32ShellTray, AMenuReplacedWhileOpenStaysWholeUntilItCloses) {
+  platform::Win32Shell shell;
+  ASSERT_TRUE(shell.CreateFrameWindow("Kelvane", {}));
+  TakeWaitingMessages();
+  constexpr unsigned kId = 121;
+  ASSERT_TRUE(shell.AddTrayIcon({kId, res::kTrayNotifyMessage, res::kIconTray, "Kelvane ", res::TrayMenu(false)}));
+  bool sawMenu = false;
+  bool openMenuWhole = false;
+  // Runs inside the open menu's loop, as a block that stops the recording would.
+  shell.PostToUiThread([&] {
+    const HMENU open = reinterpret_cast<HMENU>(SendMessageW(FindWindowW(L"#32768", nullptr), MN_GETHMENU, 0, 0));
+    sawMenu = open != nullptr;
+    shell.SetTrayMenu(kId, res::TrayMenu(true));
+    openMenuWhole = IsMenu(open) != FALSE;
+    EndMenu();
+  });
+  SendMessageW(FindWindowW(platform::kFrameWindowClass, nullptr), res::kTrayNotifyMessage, kId, WM_RBUTTONUP);
+  EXPECT_TRUE(sawMenu);
+  EXPECT_TRUE(openMenuWhole);
+}
+
 // The application on `WindowShell`, its settings in `key` as the window keeps them.
 template <typename WindowShell>
 struct AppOnRegistryWith {

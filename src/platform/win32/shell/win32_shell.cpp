@@ -465,7 +465,8 @@ void Win32Shell::SetTrayTip(unsigned id, const std::string& tip) {
 
 void Win32Shell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {
   if (!trayShown_ || id != trayId_) return;
-  if (trayMenu_ != nullptr) DestroyMenu(trayMenu_);
+  // The menu on screen goes once its loop has ended (a posted task may replace it meanwhile).
+  if (trayMenu_ != nullptr && trayMenu_ != trayMenuOpen_) DestroyMenu(trayMenu_);
   trayMenu_ = BuildMenu(CreatePopupMenu(), menu);
 }
 
@@ -484,14 +485,17 @@ void Win32Shell::NotifyTray(unsigned long action) {
 }
 
 void Win32Shell::ShowTrayMenu() {
-  if (trayMenu_ == nullptr || window_ == nullptr) return;
+  if (trayMenu_ == nullptr || window_ == nullptr || trayMenuOpen_ != nullptr) return;
   POINT at{};
   GetCursorPos(&at);
   // The menu closes when the user clicks elsewhere only if its owner is the foreground
   // window; the empty message after it lets the menu go at once.
   SetForegroundWindow(window_);
-  TrackPopupMenu(trayMenu_, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
-  PostMessageW(window_, WM_NULL, 0, 0);
+  trayMenuOpen_ = trayMenu_;
+  TrackPopupMenu(trayMenuOpen_, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+  if (trayMenuOpen_ != trayMenu_) DestroyMenu(trayMenuOpen_);
+  trayMenuOpen_ = nullptr;
+  if (window_ != nullptr) PostMessageW(window_, WM_NULL, 0, 0);
 }
 
 std::intptr_t __stdcall Win32Shell::WindowProcedure(HWND__* window, unsigned message, std::uintptr_t wParam,
