@@ -90,6 +90,21 @@ TEST(Win32ShellTray, AMenuReplacedWhileOpenStaysWholeUntilItCloses) {
   EXPECT_TRUE(openMenuWhole);
 }
 
+TEST(Win32ShellClose, AWindowClosedUnderABoxEndsTheBoxWithItsEscapeAnswer) {
+  platform::Win32Shell shell;
+  bool gone = false;
+  shell.SetOnWindowClosed([&] { gone = true; });
+  ASSERT_TRUE(shell.CreateFrameWindow("Kelvane", {}));
+  TakeWaitingMessages();
+  // Runs in the box's own loop, as a tray menu's Exit would.
+  shell.PostToUiThread([&] { shell.Close(); });
+  EXPECT_EQ(shell.ShowMessage("Erase the flash?", "Status", platform::MessageButtons::YesNo),
+            platform::MessageResult::No);
+  EXPECT_TRUE(gone);
+  // Later boxes are not shown at all.
+  EXPECT_EQ(shell.ShowMessage("Done", "Status", platform::MessageButtons::OkCancel), platform::MessageResult::Cancel);
+}
+
 // The application on `WindowShell`, its settings in `key` as the window keeps them.
 template <typename WindowShell>
 struct AppOnRegistryWith {
