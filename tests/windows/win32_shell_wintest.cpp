@@ -1,7 +1,7 @@
 // The native window's parts that need no screen, under Wine: the file dialog's filters, the
-// settings the window writes to the registry on Exit, one instance per user, and
-// kelvane.exe's answers on a redirected standard output, and the icon and version the
-// programs carry for Explorer.
+// settings the window writes to the registry on Exit, the UI thread's queue, the capture
+// log's name, one instance per user, and kelvane.exe's answers on a redirected standard
+// output, and the icon and version the programs carry for Explorer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/kelvane_app.h"
+#include "app_on_registry.h"
 #include "capture/capture_recording.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/shell/file_filter.h"
@@ -49,12 +50,6 @@ TEST(FileDialogFilter, PairsOfNullEndedTexts) {
   for (const auto& c : cases) EXPECT_EQ(platform::FileDialogFilter(c.filter), c.pairs) << c.filter;
 }
 
-// Every message waiting for this thread, as the message loop would take them.
-void TakeWaitingMessages() {
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
-
 TEST(Win32ShellQueue, TasksRunInTheOrderPostedWhileOneRunsABoxsOwnLoop) {
   platform::Win32Shell shell;
   std::vector<int> order;
@@ -62,64 +57,14 @@ TEST(Win32ShellQueue, TasksRunInTheOrderPostedWhileOneRunsABoxsOwnLoop) {
     order.push_back(1);
     // Another thread posts while this task shows a box, whose loop takes the messages.
     std::thread([&] { shell.PostToUiThread([&] { order.push_back(3); }); }).join();
-    TakeWaitingMessages();
+    test::TakeWaitingMessages();
   });
   shell.PostToUiThread([&] { order.push_back(2); });
-  TakeWaitingMessages();
+  test::TakeWaitingMessages();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
-TEST(Win32ShellTray, AMenuReplacedWhileOpenStaysWholeUntilItCloses) {
-  platform::Win32Shell shell;
-  ASSERT_TRUE(shell.CreateFrameWindow("Kelvane", {}));
-  TakeWaitingMessages();
-  constexpr unsigned kId = 121;
-  ASSERT_TRUE(shell.AddTrayIcon({kId, res::kTrayNotifyMessage, res::kIconTray, "Kelvane ", res::TrayMenu(false)}));
-  bool sawMenu = false;
-  bool openMenuWhole = false;
-  // Runs inside the open menu's loop, as a block that stops the recording would.
-  shell.PostToUiThread([&] {
-    const HMENU open = reinterpret_cast<HMENU>(SendMessageW(FindWindowW(L"#32768", nullptr), MN_GETHMENU, 0, 0));
-    sawMenu = open != nullptr;
-    shell.SetTrayMenu(kId, res::TrayMenu(true));
-    openMenuWhole = IsMenu(open) != FALSE;
-    EndMenu();
-  });
-  SendMessageW(FindWindowW(platform::kFrameWindowClass, nullptr), res::kTrayNotifyMessage, kId, WM_RBUTTONUP);
-  EXPECT_TRUE(sawMenu);
-  EXPECT_TRUE(openMenuWhole);
-}
-
-TEST(Win32ShellClose, AWindowClosedUnderABoxEndsTheBoxWithItsEscapeAnswer) {
-  platform::Win32Shell shell;
-  bool gone = false;
-  shell.SetOnWindowClosed([&] { gone = true; });
-  ASSERT_TRUE(shell.CreateFrameWindow("Kelvane", {}));
-  TakeWaitingMessages();
-  // Runs in the box's own loop, as a tray menu's Exit would.
-  shell.PostToUiThread([&] { shell.Close(); });
-  EXPECT_EQ(shell.ShowMessage("Erase the flash?", "Status", platform::MessageButtons::YesNo),
-            platform::MessageResult::No);
-  EXPECT_TRUE(gone);
-  // Later boxes are not shown at all.
-  EXPECT_EQ(shell.ShowMessage("Done", "Status", platform::MessageButtons::OkCancel), platform::MessageResult::Cancel);
-}
-
-// The application on `WindowShell`, its settings in `key` as the window keeps them.
-template <typename WindowShell>
-struct AppOnRegistryWith {
-  explicit AppOnRegistryWith(const test::TestKey& key)
-      : settings(key.path(), platform::RegistrySettings::Access::ReadWrite) {}
-  WindowShell shell;
-  test::TestClock clock;
-  test::TestBitmapSource bitmaps;
-  platform::RegistrySettings settings;
-  platform::Win32SerialPorts serialPorts;
-  platform::Win32ThreadPriority threadPriority;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
-  CKelvaneApp app{platform};
-};
-using AppOnRegistry = AppOnRegistryWith<test::ScriptedShell>;
+using AppOnRegistry = test::AppOnRegistryWith<test::ScriptedShell>;
 
 TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
   const test::TestKey key;
@@ -148,34 +93,6 @@ TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
   ASSERT_TRUE(again.app.InitInstance());
   EXPECT_TRUE(again.shell.darkPalette);
   EXPECT_EQ(again.shell.CheckedCommands().count(res::kCmdBaud4800), 1u);
-}
-
-// The application in the native window, its settings in `key`.
-struct AppInNativeWindow : AppOnRegistryWith<platform::Win32Shell> {
-  explicit AppInNativeWindow(const test::TestKey& key) : AppOnRegistryWith(key) {
-    shell.SetOnWindowClosed([this] {
-      app.DestroyMainWindow();
-      windowGone = true;
-    });
-  }
-  bool windowGone = false;
-};
-
-TEST(WindowSettingsInTheRegistry, ALogOffWritesThemAsExitDoes) {
-  const test::TestKey key;
-  AppInNativeWindow window(key);
-  ASSERT_TRUE(window.app.InitInstance());
-  TakeWaitingMessages();
-  const HWND frame = FindWindowW(platform::kFrameWindowClass, nullptr);
-  ASSERT_NE(frame, nullptr);
-  // The menu's item, as a click sends it.
-  SendMessageW(frame, WM_COMMAND, res::kCmdBaud4800, 0);
-  EXPECT_EQ(key.Dword(L"", L"BaudRate"), std::nullopt);
-  // The session ends: Windows ends the process once the window has answered.
-  EXPECT_EQ(SendMessageW(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
-  SendMessageW(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(key.Dword(L"", L"BaudRate"), 4800u);
-  EXPECT_TRUE(window.windowGone);
 }
 
 TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
@@ -343,7 +260,7 @@ TEST(SingleInstance, ASecondKelvaneBringsTheFirstForwardAndEnds) {
   const ProgramRun second = RunKelvane(L"");
   EXPECT_EQ(second.exitCode, 0u);
   // The message was posted before the second one ended.
-  TakeWaitingMessages();
+  test::TakeWaitingMessages();
   EXPECT_EQ(comeForward, 1);
   DestroyWindow(receiver);
   UnregisterClassW(platform::kInstanceWindowClass, GetModuleHandleW(nullptr));
