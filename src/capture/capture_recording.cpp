@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/c_locale.h"
+#include "platform/durable_file.h"
 #include "platform/failure_reason.h"
 
 namespace capture {
@@ -75,7 +76,7 @@ Failures Recording::Start(const std::string& path, bool lineUp) {
   if (!lineUp) return {};
   if (path.empty()) return {"No Capture file path specified"};
   // Binary: the line ends are written as CR LF on every platform.
-  file = std::fopen(path.c_str(), "wb");
+  file = platform::CreateOrEmptyFile(path);
   if (file == nullptr) {
     return {platform::WithReason("Could not Open Capture File", path, platform::SystemErrorText(errno))};
   }

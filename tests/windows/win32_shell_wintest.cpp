@@ -1,22 +1,28 @@
 // The native window's parts that need no screen, under Wine: the file dialog's filters, the
-// settings the window writes to the registry on Exit, one instance per user, and
-// kelvane.exe's answers on a redirected standard output, and the icon and version the
-// programs carry for Explorer.
+// settings the window writes to the registry on Exit, the UI thread's queue, the capture
+// log's name, one instance per user, and kelvane.exe's answers on a redirected standard
+// output, and the icon and version the programs carry for Explorer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/kelvane_app.h"
+#include "app_on_registry.h"
+#include "capture/capture_recording.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/shell/file_filter.h"
 #include "platform/win32/shell/single_instance.h"
+#include "platform/win32/shell/win32_shell.h"
 #include "platform/win32/thread_priority.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_serial.h"
 #include "registry_test_key.h"
 #include "support/scripted_shell.h"
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -44,19 +50,21 @@ TEST(FileDialogFilter, PairsOfNullEndedTexts) {
   for (const auto& c : cases) EXPECT_EQ(platform::FileDialogFilter(c.filter), c.pairs) << c.filter;
 }
 
-// The application on the scripted shell, its settings in `key` as the window keeps them.
-struct AppOnRegistry {
-  explicit AppOnRegistry(const test::TestKey& key)
-      : settings(key.path(), platform::RegistrySettings::Access::ReadWrite) {}
-  test::ScriptedShell shell;
-  test::TestClock clock;
-  test::TestBitmapSource bitmaps;
-  platform::RegistrySettings settings;
-  platform::Win32SerialPorts serialPorts;
-  platform::Win32ThreadPriority threadPriority;
-  platform::Platform platform{shell, clock, bitmaps, settings, serialPorts, threadPriority};
-  CKelvaneApp app{platform};
-};
+TEST(Win32ShellQueue, TasksRunInTheOrderPostedWhileOneRunsABoxsOwnLoop) {
+  platform::Win32Shell shell;
+  std::vector<int> order;
+  shell.PostToUiThread([&] {
+    order.push_back(1);
+    // Another thread posts while this task shows a box, whose loop takes the messages.
+    std::thread([&] { shell.PostToUiThread([&] { order.push_back(3); }); }).join();
+    test::TakeWaitingMessages();
+  });
+  shell.PostToUiThread([&] { order.push_back(2); });
+  test::TakeWaitingMessages();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+using AppOnRegistry = test::AppOnRegistryWith<test::ScriptedShell>;
 
 TEST(WindowSettingsInTheRegistry, ExitWritesTheChosenSettingsAsDwords) {
   const test::TestKey key;
@@ -106,6 +114,22 @@ TEST(WindowSettingsInTheRegistry, OnlyTheWindowWritesAndCreatesTheKey) {
   EXPECT_FALSE(window.WritePortDevicePath("COM12:", "\\\\.\\COM9"));
   EXPECT_FALSE(window.WritePortDevicePath("COM4:", "\xFF\xFE"));
   EXPECT_EQ(key.Text(L"Ports", L"COM4"), std::nullopt);
+}
+
+TEST(CaptureLogOnWindows, ANameBeyondAsciiIsTheNameOnDisk) {
+  const test::TempDir dir;
+  // "journal-été.txt", as the file dialog gives it: UTF-8.
+  const std::string path = dir.path().string() + "\\journal-\xC3\xA9t\xC3\xA9.txt";
+  std::FILE* file = nullptr;
+  bool running = false;
+  std::int32_t count = 0;
+  std::uint32_t lastCapture = 0;
+  capture::Recording recording{file, running, count, lastCapture};
+  EXPECT_TRUE(recording.Start(path, true).empty());
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(recording.Stop().empty());
+  EXPECT_NE(GetFileAttributesW((dir.path().wstring() + L"\\journal-\u00E9t\u00E9.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 // The path of `program` in this test's folder, where the build puts the programs.
@@ -190,7 +214,8 @@ TEST(ProgramFiles, EachCarriesTheIconTheVersionAndTheManifestExplorerReads) {
     HMODULE image = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(image, nullptr) << GetLastError();
     EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr) << "no icon";  // RT_GROUP_ICON
-    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr) << "no manifest";  // RT_MANIFEST
+    EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr)
+        << "no manifest";  // RT_MANIFEST
     FreeLibrary(image);
   }
 }
@@ -235,8 +260,7 @@ TEST(SingleInstance, ASecondKelvaneBringsTheFirstForwardAndEnds) {
   const ProgramRun second = RunKelvane(L"");
   EXPECT_EQ(second.exitCode, 0u);
   // The message was posted before the second one ended.
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  test::TakeWaitingMessages();
   EXPECT_EQ(comeForward, 1);
   DestroyWindow(receiver);
   UnregisterClassW(platform::kInstanceWindowClass, GetModuleHandleW(nullptr));

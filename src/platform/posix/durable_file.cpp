@@ -6,14 +6,26 @@
 #include <cstdio>
 
 namespace platform {
+namespace {
 
-std::FILE* CreateNewFile(const std::string& path) {
+// `path` created for writing, with `flags` besides, as a stream.
+std::FILE* OpenForWriting(const std::string& path, int flags) {
   // The system's umask applies as it would to any other file.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) close(fd);
   return file;
+}
+
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& path) {
+  return OpenForWriting(path, O_EXCL);
+}
+
+std::FILE* CreateOrEmptyFile(const std::string& path) {
+  return OpenForWriting(path, O_TRUNC);
 }
 
 bool FlushToDisk(std::FILE* file) {

@@ -11,18 +11,31 @@
 #include "platform/win32/wide_text.h"
 
 namespace platform {
+namespace {
 
-std::FILE* CreateNewFile(const std::string& path) {
+// `path` created for writing, with `flags` besides, as a stream. The name is UTF-8: the
+// narrow calls would read it in the system's code page.
+std::FILE* OpenForWriting(const std::string& path, int flags) {
   const std::wstring wide = WideFromUtf8(path);
   if (wide.empty()) {
     errno = ENOENT;
     return nullptr;
   }
-  const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | flags, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   std::FILE* file = _fdopen(fd, "wb");
   if (file == nullptr) _close(fd);
   return file;
+}
+
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& path) {
+  return OpenForWriting(path, _O_EXCL);
+}
+
+std::FILE* CreateOrEmptyFile(const std::string& path) {
+  return OpenForWriting(path, _O_TRUNC);
 }
 
 bool FlushToDisk(std::FILE* file) {

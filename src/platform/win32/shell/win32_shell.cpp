@@ -125,12 +125,17 @@ void Win32Shell::OnDestroyed() {
 }
 
 void Win32Shell::RunPostedTasks() {
-  std::deque<std::function<void()>> tasks;
+  std::function<void()> task;
   {
     const std::lock_guard lock(postedLock_);
-    tasks.swap(posted_);
+    if (posted_.empty()) return;
+    task = std::move(posted_.front());
+    posted_.pop_front();
+    // The next one comes with a message of its own: a task that shows a box runs the box's
+    // loop, which takes the rest in their order, before any posted later.
+    if (!posted_.empty()) PostMessageW(poster_, kWmRunPosted, 0, 0);
   }
-  for (const std::function<void()>& task : tasks) dispatch_.Dispatch(task);
+  dispatch_.Dispatch(task);
 }
 
 bool Win32Shell::CreateFrameWindow(const std::string& title, WindowHandlers handlers) {
@@ -283,7 +288,8 @@ void Win32Shell::BringToFront() {
   if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
   ShowWindow(window_, SW_SHOW);
   RepaintNow();
-  if (window_ != nullptr) SetForegroundWindow(window_);
+  // With a box open the window is disabled: the box is what comes forward, above it.
+  if (window_ != nullptr) SetForegroundWindow(GetLastActivePopup(window_));
 }
 
 void Win32Shell::Close() {
@@ -301,7 +307,7 @@ void Win32Shell::PostToUiThread(std::function<void()> task) {
     first = posted_.empty();
     posted_.push_back(std::move(task));
   }
-  // One message takes every task waiting when it arrives.
+  // A queue that was not empty has its message already.
   if (first) PostMessageW(poster_, kWmRunPosted, 0, 0);
 }
 
@@ -459,7 +465,8 @@ void Win32Shell::SetTrayTip(unsigned id, const std::string& tip) {
 
 void Win32Shell::SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) {
   if (!trayShown_ || id != trayId_) return;
-  if (trayMenu_ != nullptr) DestroyMenu(trayMenu_);
+  // The menu on screen goes once its loop has ended (a posted task may replace it meanwhile).
+  if (trayMenu_ != nullptr && trayMenu_ != trayMenuOpen_) DestroyMenu(trayMenu_);
   trayMenu_ = BuildMenu(CreatePopupMenu(), menu);
 }
 
@@ -478,14 +485,17 @@ void Win32Shell::NotifyTray(unsigned long action) {
 }
 
 void Win32Shell::ShowTrayMenu() {
-  if (trayMenu_ == nullptr || window_ == nullptr) return;
+  if (trayMenu_ == nullptr || window_ == nullptr || trayMenuOpen_ != nullptr) return;
   POINT at{};
   GetCursorPos(&at);
   // The menu closes when the user clicks elsewhere only if its owner is the foreground
   // window; the empty message after it lets the menu go at once.
   SetForegroundWindow(window_);
-  TrackPopupMenu(trayMenu_, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
-  PostMessageW(window_, WM_NULL, 0, 0);
+  trayMenuOpen_ = trayMenu_;
+  TrackPopupMenu(trayMenuOpen_, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+  if (trayMenuOpen_ != trayMenu_) DestroyMenu(trayMenuOpen_);
+  trayMenuOpen_ = nullptr;
+  if (window_ != nullptr) PostMessageW(window_, WM_NULL, 0, 0);
 }
 
 std::intptr_t __stdcall Win32Shell::WindowProcedure(HWND__* window, unsigned message, std::uintptr_t wParam,
@@ -597,6 +607,11 @@ std::intptr_t Win32Shell::HandleMessage(unsigned message, std::uintptr_t wParam,
       return 0;
     case WM_DESTROY:
       if (trayShown_) RemoveTrayIcon(trayId_);
+      return 0;
+    case WM_ENDSESSION:
+      // A log-off or shut-down: Windows ends the process once this returns, so the program
+      // leaves as Exit leaves it, its settings written.
+      if (wParam != FALSE) dispatch_.SendCommand(res::kCmdExit);
       return 0;
     default:
       break;

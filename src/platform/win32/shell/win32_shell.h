@@ -127,6 +127,7 @@ class Win32Shell final : public Shell {
   unsigned trayId_ = 0;
   unsigned trayMessage_ = 0;
   HMENU__* trayMenu_ = nullptr;
+  HMENU__* trayMenuOpen_ = nullptr;  // the menu on screen, while its loop runs
   std::wstring trayTip_;
 
   std::wstring statusText_;
