@@ -40,8 +40,11 @@ struct RhythmCase {
   const char* rhythm;
   int rate;
 };
+// Lumps at 4800 baud are a USB adapter's packets at the window's own rate: the reader's long
+// rest must end in time for a block whose end one of them brings early.
 inline constexpr RhythmCase kRhythms[] = {
-    {"continuous", 4800}, {"continuous", 19200}, {"lumps:16", 115200}, {"bursts:1000/1000", 115200}, {"single:5", 4800},
+    {"continuous", 4800}, {"continuous", 19200},        {"lumps:16", 4800},
+    {"lumps:16", 115200}, {"bursts:1000/1000", 115200}, {"single:5", 4800},
 };
 inline boxsim::RhythmSpec SpecOf(const RhythmCase& c) {
   return *boxsim::ParseRhythm(c.rhythm);

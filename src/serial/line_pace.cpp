@@ -15,10 +15,6 @@ constexpr Duration kAdapterHold = 16ms;
 // The longest rest near a block's end, and while the line's pace is not known: a block is
 // on the screen within 8 ms of its last byte, with room for the scheduler and the paint.
 constexpr Duration kShortRest = 5ms;
-// The longest rest while the line keeps to its pace, far from a block's end: on purpose
-// longer than the 8 ms bound, as the line cannot bring the block within it. It bounds how
-// late a sender could make a block that, without a pause, goes over the pace it has kept.
-constexpr Duration kLongRest = 200ms;
 // Below this a rest would cost more wakes than the bytes it waits for.
 constexpr Duration kLeastRest = 1ms;
 // A line quiet for longer has paused, and its sender may go on at another pace; shorter
@@ -39,8 +35,11 @@ Duration LinePace::NextRest(std::size_t missing) const {
   if (silent_) return kWatch;
   const auto due = std::chrono::duration_cast<Duration>(
       std::chrono::duration<double>(static_cast<double>(missing) / bytesPerSecond_));
-  const Duration rest =
-      due > kAdapterHold ? std::min(due - kAdapterHold, kept_ ? kLongRest : kShortRest) : std::min(due, kShortRest);
+  // While the line keeps its pace, one rest covers all but the last stretch, in which an
+  // adapter's packet may bring the block's end: it ends a short rest after the block's end
+  // could first have reached the port, so it is never later than a short rest would be.
+  Duration rest = std::min(due, kShortRest);
+  if (due > kAdapterHold) rest = kept_ ? due - kAdapterHold + kShortRest : kShortRest;
   return std::max(rest, Duration(kLeastRest));
 }
 

@@ -4,10 +4,10 @@
 // line only while it is silent (which costs nothing). A line brings bytes no faster than its
 // rate; a sender that does (a pseudo-terminal, a USB device whose rate is only nominal) is
 // seen in what one rest brought, and the pace follows it.
-// One deliberate exception to the reader's 8 ms bound: while a line keeps to its pace, a
-// rest far from a block's end may last up to 200 ms. A line cannot finish the block sooner;
-// only a sender that keeps a pace and then, without a pause, goes faster can leave a block
-// that late.
+// One deliberate exception to the reader's 8 ms bound: while a line keeps to its pace, one
+// rest covers the time the block's missing bytes take at that pace, less 11 ms (at 4800 baud
+// up to 572 ms). A line cannot finish the block sooner; only a sender that keeps a pace and
+// then, without a pause, goes faster can leave a block that late.
 #pragma once
 
 #include <chrono>

@@ -32,17 +32,26 @@ struct ReaderThread::Link {
   Link(platform::UiQueue& uiQueue, BlockHandler onBlock, FailureHandler onFailure)
       : uiQueue(uiQueue), onBlock(std::move(onBlock)), onFailure(std::move(onFailure)) {}
 
-  // Reader thread: posts `block` to the UI thread and waits until it has been dealt
+  // Reader thread: posts `block` to the UI thread once the one before has been dealt
   // with. False when the reader is to end.
   bool HandOff(const std::shared_ptr<Link>& self, std::string block) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [this] { return !blockPending || stopping; });
       if (stopping) return false;
       blockPending = true;
     }
     uiQueue.PostToUiThread([self, block = std::move(block)] { self->Deliver(block); });
+    return true;
+  }
+
+  // Reader thread, on the port: waits until the block handed off has been dealt with, so
+  // that the line, not the reader, holds what comes while the UI thread is busy; a holder
+  // of the port gets it at once. Waiting here, after a rest, and not right after the
+  // hand-off spares the reader a wake a block. False when the reader is to end.
+  bool AwaitDelivery() {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !blockPending || stopping; });
+    changed.wait(lock, [this] { return !blockPending || stopping || holds > 0; });
     return !stopping;
   }
 
@@ -86,6 +95,7 @@ struct ReaderThread::Link {
     std::unique_lock<std::mutex> lock(mutex);
     ++holds;
     if (!onPort) return;
+    changed.notify_all();  // a reader waiting for a delivery leaves the port
     port.Interrupt();
     changed.wait_for(lock, kLeaveBound, [this] { return !onPort; });
     // Off the port now: the waits of the holder are not to be ended.
@@ -132,7 +142,7 @@ constexpr auto kWatchBound = 1h;
 // Waits for the rest of the block that `gathered` has begun, as `pace` says, unless it is
 // queued already, and takes everything queued: a terminal refills its buffer from the line
 // only once a read has left it nearly empty. `gathered` holds less than a block.
-Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& gathered) {
+Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& gathered, ReaderThread::Link& link) {
   const int queuedBefore = port.QueuedIn();
   if (queuedBefore < 0) return Took::Failed;
   const std::size_t missing = kBlockSize - gathered.size();
@@ -157,6 +167,7 @@ Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& g
     }
     if (queuedAfter == 0) return took;
   }
+  if (!link.AwaitDelivery()) return Took::Woken;
   std::array<std::uint8_t, 4096> chunk{};
   std::size_t taken = 0;
   while (taken < kTakeLimit) {
@@ -193,7 +204,7 @@ void ReaderThreadProc(const std::shared_ptr<ReaderThread::Link>& link, SerialDev
     gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
 
     if (!link->EnterPort()) return;
-    const Took took = TakeQueued(port, pace, gathered);
+    const Took took = TakeQueued(port, pace, gathered, *link);
     link->LeavePort();
     if (took == Took::Failed) {
       link->ReportFailure(link);

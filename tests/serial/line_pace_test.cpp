@@ -40,8 +40,12 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 LinePace::kWatch},
            Case{"a line just back rests briefly: its pace is not known", {firstArrival}, 280, 5ms},
            Case{"so does a line heard at once", {{1, 1ms, true}}, 280, 5ms},
-           Case{
-               "a line that keeps its pace rests long, far from the block's end", {firstArrival, keptPace}, 280, 200ms},
+           // 280 bytes take 583 ms; a USB adapter may hold 16 ms of them, and the block may be
+           // a short rest late.
+           Case{"a line that keeps its pace rests until a short rest after the block could first end",
+                {firstArrival, keptPace},
+                280,
+                std::chrono::duration_cast<Duration>(std::chrono::microseconds(583333) - 16ms + 5ms)},
            Case{"a line back after a pause rests briefly again",
                 {firstArrival, keptPace, {0, 5ms, false}, {1, 40ms, true}},
                 280,
@@ -49,12 +53,15 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
            Case{"a gap of a USB packet is no pause",
                 {firstArrival, keptPace, {0, 5ms, false}, {8, 11ms, true}},
                 280,
-                200ms},
+                std::chrono::microseconds(583333) - 16ms + 5ms},
            // 100 bytes take 208 ms; a USB adapter may hold 16 ms of them.
-           Case{"the last rest before the end ends early by an adapter's hold",
+           Case{"the long rest ends a short rest after the block could first end",
                 {firstArrival, keptPace},
                 50,
-                std::chrono::duration_cast<Duration>(std::chrono::microseconds(104167) - 16ms)},
+                std::chrono::duration_cast<Duration>(std::chrono::microseconds(104167) - 16ms + 5ms)},
+           // 10 bytes take 20.8 ms: the block could end in 4.8 ms.
+           Case{"just before the last stretch, too", {firstArrival, keptPace}, 10, std::chrono::microseconds(9833)},
+           Case{"a line not trusted rests briefly there", {firstArrival}, 10, 5ms},
            Case{"near the end, rests are short", {firstArrival, keptPace}, 7, 5ms},
            Case{"for the last byte, the rest is its time on the line",
                 {firstArrival, keptPace},
@@ -73,17 +80,17 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                                   {10, 5ms, false},
                                   {10, 5ms, false},
                                   {10, 5ms, false}},
-                280, std::chrono::microseconds(133333) - 16ms},
+                280, std::chrono::microseconds(133333) - 16ms + 5ms},
            Case{"16 ms lumps, each after a rest that brought nothing, keep the pace",
                 {firstArrival, {0, 5ms, false}, {8, 11ms, true}, {0, 5ms, false}, {8, 11ms, true}},
                 280,
-                200ms},
+                std::chrono::microseconds(583333) - 16ms + 5ms},
            // 200 bytes in 10 ms: 20000 bytes a second, far above 4800 baud's.
            Case{"a faster sender sets the pace and rests stay short", {firstArrival, {200, 10ms, false}}, 280, 5ms},
            Case{"at a faster sender's pace the block is due sooner",
                 {firstArrival, {199, 10ms, false}, {100, 10ms, false}, {240, 12ms, false}},
                 700,
-                std::chrono::duration_cast<Duration>(35ms - 16ms)},
+                std::chrono::duration_cast<Duration>(35ms - 16ms + 5ms)},
        }) {
     const LinePace pace = PaceAfter(c.waits);
     const double restUs = std::chrono::duration<double, std::micro>(pace.NextRest(c.missing)).count();
@@ -97,7 +104,8 @@ TEST(LinePaceTest, AUsbPacketsWorthMoreThanThePaceIsStillThePace) {
   const LinePace pace = PaceAfter(
       {{1, 300ms, true}, {7, 1ms, false}, {0, 15ms, false}, {7, 1ms, true}, {0, 15ms, false}, {7, 1ms, true}});
   EXPECT_DOUBLE_EQ(pace.bytesPerSecond(), 480.0);
-  EXPECT_EQ(pace.NextRest(280), 200ms);
+  const double restMs = std::chrono::duration<double, std::milli>(pace.NextRest(280)).count();
+  EXPECT_NEAR(restMs, 583.333 - 16 + 5, 0.001);
 }
 
 }  // namespace

@@ -124,6 +124,31 @@ TEST_F(SerialReceiveLoopTest, AnUnpacedBurstComesThroughBlockForBlock) {
   EXPECT_EQ(blockStatuses.back(), test::BlockNumberText(kBlocks));
 }
 
+// A block handed to a UI thread that is busy (here one that runs no events) leaves the
+// reader on the port, waiting with bytes of the next block queued; a holder of the port
+// (a command from the window) must not wait for it.
+TEST_F(SerialReceiveLoopTest, AHolderGetsThePortAtOnceWhileABlockWaitsForTheUiThread) {
+  StartOn(4800);
+  ConnectAndTakeG();
+  const std::string blocks = test::NumberedBlocks(0, 2);
+  ASSERT_TRUE(box->Send(blocks.substr(0, serial::kBlockSize)));
+  std::this_thread::sleep_for(300ms);  // the reader takes the block and hands it off
+  ASSERT_TRUE(box->Send(blocks.substr(serial::kBlockSize, 3)));
+  ASSERT_TRUE(LineHolds(3));
+  std::this_thread::sleep_for(100ms);  // far longer than the reader's rests after an arrival
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const serial::ReaderThread::Pause pause = frame->m_hReadThread->HoldOff();
+    // A reader that stayed would keep the holder for the whole bound of 2 s; leaving takes
+    // microseconds, and a loaded machine's scheduler a few milliseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(frame->m_hPort->QueuedIn(), 0) << "the bytes the reader found are its own";
+  }
+  ASSERT_TRUE(box->Send(blocks.substr(serial::kBlockSize + 3)));
+  ASSERT_TRUE(RunUntilBlocks(2));
+  EXPECT_EQ(blockStatuses, test::BlockNumberTexts(0, 2));
+}
+
 // The reader waits for the UI thread while a message box is open (here the capture's write
 // error), and the line fills up meanwhile; once the box is closed every block comes.
 TEST_F(SerialReceiveLoopTest, ALineThatFillsWhileAMessageBoxIsOpenIsTakenWholeAfterwards) {
