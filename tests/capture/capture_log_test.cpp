@@ -21,6 +21,7 @@
 
 #include "support/capture_log.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ const std::string kRegress = std::string(KELVANE_SOURCE_DIR) + "/tests/regress/"
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// The capture log of page `page` (1 to 5) in a regress NAME.capture.
-std::string PageLog(const std::string& capture, int page) {
-  std::istringstream in(test::FileText(capture));
-  std::string line, log;
-  bool inPage = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("page ", 0) == 0) {
-      inPage = line == "page " + std::to_string(page);
-      continue;
-    }
-    if (inPage) log += line + "\n";
-  }
-  return log;
 }
 
 // The rows of every screen in a regress NAME.screens, by block and page name.
@@ -117,7 +103,7 @@ TEST_P(RegressLogTest, EveryReadingIsWhatTheScreenShowedForItsBlock) {
   bool sentences = false;  // the stream's logs hold sentences
   std::set<std::string> columns, seen;
   for (int page = 1; page <= 5; ++page) {
-    const std::string log = PageLog(kRegress + name + ".capture", page);
+    const std::string log = test::RegressPageLog(name, page);
     WriteFile(dir.File("log.txt"), log);
     const capture::CaptureLogResult clean = capture::ReadCaptureLog(dir.File("log.txt"));
     if (clean.log.records.empty()) {
@@ -321,29 +307,9 @@ TEST(CaptureLogTest, ALogOverTheLimitIsRefusedWithItsSize) {
   EXPECT_TRUE(read.log.records.empty());
 }
 
-class ZoneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* zone = std::getenv("TZ");
-    if (zone != nullptr) saved_ = zone;
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 // Local times are the machine's; in the hour that comes twice, the first one (summer time).
-TEST_F(ZoneTest, RecordTimesAreLocalWithTheEarlierOffsetInTheRepeatedHour) {
+TEST(CaptureLogTest, RecordTimesAreLocalWithTheEarlierOffsetInTheRepeatedHour) {
+  const test::ScopedTimeZone berlin("Europe/Berlin");
   test::TempDir dir;
   WriteFile(dir.File("log.txt"),
             "20261025023000,00000000,\r\n"    // 02:30 CEST = 00:30 UTC
