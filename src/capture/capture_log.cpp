@@ -355,7 +355,8 @@ CaptureLogResult ReadCaptureLog(const std::string& path) {
   }
   LogBuilder builder(result.log);
   std::string line;
-  std::vector<char> chunk(64 * 1024);
+  constexpr std::size_t kChunk = std::size_t{64} * 1024;
+  std::vector<char> chunk(kChunk);
   std::uintmax_t left = size;
   bool tooLong = false;
   while (left > 0) {

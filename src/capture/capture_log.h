@@ -17,7 +17,7 @@ namespace capture {
 // a second for a day is about 50 MiB).
 inline constexpr std::uintmax_t kLargestLog = 256ull * 1024 * 1024;
 // A record holds at most 16 sentences; a longer line is noise and is refused.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
 
 // One reading: its name (the screen's label, trimmed), its unit (UTF-8, may be empty) and
 // the label as the screen shows it (UTF-8).

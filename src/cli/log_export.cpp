@@ -192,7 +192,7 @@ std::string WriteWhole(const std::string& path, const std::string& text) {
   const int error = errno;
   const bool closed = std::fclose(file) == 0;
   if (written && closed && platform::RenameReplacing(aside, path)) return {};
-  const std::string failure = platform::WithReason("Cannot write", path, platform::SystemErrorText(error));
+  std::string failure = platform::WithReason("Cannot write", path, platform::SystemErrorText(error));
   platform::RemoveFile(aside);
   return failure;
 }
