@@ -170,7 +170,8 @@ std::optional<std::time_t> LocalTimeOf(std::string_view stamp) {
   }
   fields.tm_isdst = -1;
   const std::time_t time = std::mktime(&fields);
-  if (time == -1) return std::nullopt;
+  // A day the month does not have (the 30th of February) is no date.
+  if (time == -1 || fields.tm_mday != *day || fields.tm_mon != *month - 1) return std::nullopt;
   return time;
 }
 
@@ -291,11 +292,22 @@ class LogBuilder {
     if (key == kTransducerKey) {
       // The transducer's own unit letter follows its value, where the screen has room for it.
       const std::size_t comma = row.value.find(',');
-      if (comma != std::string::npos) unit = Trimmed(std::string_view(row.value).substr(comma + 1));
+      if (comma != std::string::npos) {
+        const std::string_view after = std::string_view(row.value).substr(comma + 1);
+        unit = Trimmed(after.substr(0, after.find(',')));
+      }
     }
     const std::string columnKey = std::string(key) + name;
     auto [found, added] = columnOf_.try_emplace(columnKey, log_.columns.size());
-    if (added) log_.columns.push_back({Utf8(name), unit, Utf8(row.label)});
+    if (added) {
+      std::string columnName = Utf8(name);
+      // The same label from another kind of sentence: the kind tells them apart.
+      const auto sameName = [&](const LogColumn& column) { return column.name == columnName; };
+      if (std::any_of(log_.columns.begin(), log_.columns.end(), sameName)) {
+        columnName += " " + std::string(key.substr(1, key.size() - 2));
+      }
+      log_.columns.push_back({columnName, unit, Utf8(row.label)});
+    }
     if (found->second >= record.values.size()) record.values.resize(found->second + 1);
     record.values[found->second] = NumberOf(row.value);
   }

@@ -192,6 +192,23 @@ TEST(CaptureLogTest, NavigationGivesPositionFixTimeAndItsReadings) {
   EXPECT_EQ(second.values, (std::vector<std::optional<double>>{0.0, std::nullopt, std::nullopt}));
 }
 
+// One label from two kinds of sentence gives two readings, told apart by the kind.
+TEST(CaptureLogTest, ALabelOfTwoKindsGivesTwoReadings) {
+  test::TempDir dir;
+  WriteFile(dir.File("log.txt"),
+            "20070315083006,00000000,$IIXDR,N,4.2,K,SPEED  1*00,"
+            "$GPRMC,000635.61,A,5048.00,N,00116.80,W,6.1,75.2,030127,2.5,W*6\r\n");
+  const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.log.columns.size(), 4u);
+  EXPECT_EQ(read.log.columns[0].name, "SPEED");  // the transducer's label "SPEED  " trimmed
+  EXPECT_EQ(read.log.columns[0].unit, "K");
+  EXPECT_EQ(read.log.columns[1].name, "SPEED GPRMC");
+  EXPECT_EQ(read.log.columns[1].unit, "kn");
+  EXPECT_EQ(read.log.records[0].values[0], std::optional<double>(4.2));
+  EXPECT_EQ(read.log.records[0].values[1], std::optional<double>(6.1));
+}
+
 // Checksums are counted, never used to drop a reading: the decoder shows those sentences too.
 TEST(CaptureLogTest, SentencesWithAWrongChecksumAreCountedAndStillRead) {
   struct Case {
@@ -230,6 +247,7 @@ TEST(CaptureLogTest, DamagedLinesAreCountedByReasonAndSkipped) {
       {"20070315083006,$SDMTW,14.5,C*0", capture::SkipReason::kNoTimeOrNumber},
       {"2007031508300x,00000000,$SDMTW,14.5,C*0", capture::SkipReason::kNoTimeOrNumber},
       {"20071315083006,00000000,$SDMTW,14.5,C*0", capture::SkipReason::kNoTimeOrNumber},
+      {"20070230083006,00000000,$SDMTW,14.5,C*0", capture::SkipReason::kNoTimeOrNumber},
       {"20070315083006,0000000a,$SDMTW,14.5,C*0", capture::SkipReason::kNoTimeOrNumber},
       {"20070315083006,00000000,$SDMTW,14.5,C", capture::SkipReason::kCutSentence},
       {"20070315083006,00000000,$SDMTW,14.5,C*0,$SDDBT,46.3,f", capture::SkipReason::kCutSentence},
