@@ -31,6 +31,13 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The log `text`, read from a file of its own.
+capture::CaptureLogResult ReadLogText(const std::string& text) {
+  const test::TempDir dir;
+  WriteFile(dir.File("log.txt"), text);
+  return capture::ReadCaptureLog(dir.File("log.txt"));
+}
+
 // The rows of every screen in a regress NAME.screens, by block and page name.
 using Screens = std::map<std::pair<long, std::string>, std::vector<std::string>>;
 Screens ReadScreens(const std::string& path) {
@@ -98,23 +105,20 @@ TEST_P(RegressLogTest, EveryReadingIsWhatTheScreenShowedForItsBlock) {
   const std::string name = GetParam();
   const Screens screens = ReadScreens(kRegress + name + ".screens");
   const char* pageNames[] = {"IIXDR0_8", "IIXDR9_15", "MTW_DBT", "VLW_VHW", "GPGLL"};
-  test::TempDir dir;
   long compared = 0;
   bool sentences = false;  // the stream's logs hold sentences
   std::set<std::string> columns, seen;
   for (int page = 1; page <= 5; ++page) {
     const std::string log = test::RegressPageLog(name, page);
-    WriteFile(dir.File("log.txt"), log);
-    const capture::CaptureLogResult clean = capture::ReadCaptureLog(dir.File("log.txt"));
+    const capture::CaptureLogResult clean = ReadLogText(log);
     if (clean.log.records.empty()) {
       // Every line of this page's log is damaged (the stream's own damage).
       EXPECT_TRUE(clean.error.ends_with("holds no capture record")) << clean.error;
       continue;
     }
-    WriteFile(dir.File("log.txt"), "garbage without a time\r\n" + log +
-                                       "20070315083010,00000042,$SDDBT,46.3,f,14.1,M\r\n"
-                                       "20070315083006,00000001,$SDMTW,1\x01\xFF,C*1\r\n");
-    const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+    const capture::CaptureLogResult read = ReadLogText("garbage without a time\r\n" + log +
+                                                       "20070315083010,00000042,$SDDBT,46.3,f,14.1,M\r\n"
+                                                       "20070315083006,00000001,$SDMTW,1\x01\xFF,C*1\r\n");
     ASSERT_EQ(read.error, "") << name << " page " << page;
     std::array<long, capture::kSkipReasons> skipped = clean.log.skipped;
     for (const capture::SkipReason added :
@@ -165,11 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, RegressLogTest,
 
 // Positions from $GPRMC (degrees and minutes with the hemisphere) and the fix's own UTC.
 TEST(CaptureLogTest, NavigationGivesPositionFixTimeAndItsReadings) {
-  test::TempDir dir;
-  WriteFile(dir.File("log.txt"),
-            "20070315083006,00000000,,$GPRMC,000635.61,A,5048.00,N,00116.80,W,6.1,75.2,030127,2.5,W*6\r\n"
-            "20070315083007,00000001,,$GPRMC,123000,A,3330.00,S,15112.00,E,0.0,,311299,,*5\r\n");
-  const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+  const capture::CaptureLogResult read = ReadLogText(
+      "20070315083006,00000000,,$GPRMC,000635.61,A,5048.00,N,00116.80,W,6.1,75.2,030127,2.5,W*6\r\n"
+      "20070315083007,00000001,,$GPRMC,123000,A,3330.00,S,15112.00,E,0.0,,311299,,*5\r\n");
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.log.records.size(), 2u);
   const capture::LogRecord& first = read.log.records[0];
@@ -194,11 +196,9 @@ TEST(CaptureLogTest, NavigationGivesPositionFixTimeAndItsReadings) {
 
 // One label from two kinds of sentence gives two readings, told apart by the kind.
 TEST(CaptureLogTest, ALabelOfTwoKindsGivesTwoReadings) {
-  test::TempDir dir;
-  WriteFile(dir.File("log.txt"),
-            "20070315083006,00000000,$IIXDR,N,4.2,K,SPEED  1*00,"
-            "$GPRMC,000635.61,A,5048.00,N,00116.80,W,6.1,75.2,030127,2.5,W*6\r\n");
-  const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+  const capture::CaptureLogResult read = ReadLogText(
+      "20070315083006,00000000,$IIXDR,N,4.2,K,SPEED  1*00,"
+      "$GPRMC,000635.61,A,5048.00,N,00116.80,W,6.1,75.2,030127,2.5,W*6\r\n");
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.log.columns.size(), 4u);
   EXPECT_EQ(read.log.columns[0].name, "SPEED");  // the transducer's label "SPEED  " trimmed
@@ -224,10 +224,8 @@ TEST(CaptureLogTest, SentencesWithAWrongChecksumAreCountedAndStillRead) {
       {"$IIXDR,C,18.5,C,AIRTMP0*ZZ", 1},
       {"$IIXDR,C,18.5,C,AIRTMP0*00,$IIXDR,C,14.5,C,WATTMP1*00", 2},
   };
-  test::TempDir dir;
   for (const Case& c : cases) {
-    WriteFile(dir.File("log.txt"), std::string("20070315083006,00000000,") + c.entries + "\r\n");
-    const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+    const capture::CaptureLogResult read = ReadLogText(std::string("20070315083006,00000000,") + c.entries + "\r\n");
     ASSERT_EQ(read.error, "") << c.entries;
     ASSERT_EQ(read.log.records.size(), 1u) << c.entries;
     EXPECT_EQ(read.log.records[0].badChecksums, c.bad) << c.entries;
@@ -255,10 +253,8 @@ TEST(CaptureLogTest, DamagedLinesAreCountedByReasonAndSkipped) {
       {"20070315083006,00000000,$SDMTW,14.5,C*0\xB0", capture::SkipReason::kNotText},
       {std::string("20070315083006,00000000,$SDMTW,14.5\0,C*2", 40), capture::SkipReason::kNotText},
   };
-  test::TempDir dir;
   for (const Case& c : cases) {
-    WriteFile(dir.File("log.txt"), c.line + "\r\n20070315083007,00000001,$SDMTW,14.5,C*0\r\n");
-    const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+    const capture::CaptureLogResult read = ReadLogText(c.line + "\r\n20070315083007,00000001,$SDMTW,14.5,C*0\r\n");
     ASSERT_EQ(read.error, "") << c.line;
     std::array<long, capture::kSkipReasons> expected{};
     expected[static_cast<std::size_t>(c.reason)] = 1;
@@ -283,8 +279,7 @@ TEST(CaptureLogTest, BadLogsGiveAClearMessage) {
       {"20070315083006,00000000,$SDMTW,14.5,C", "log.txt holds no capture record"},
   };
   for (const Case& c : cases) {
-    WriteFile(dir.File("log.txt"), c.content);
-    const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+    const capture::CaptureLogResult read = ReadLogText(c.content);
     EXPECT_TRUE(read.error.ends_with(c.error)) << read.error;
   }
   EXPECT_TRUE(capture::ReadCaptureLog(dir.File("missing.txt")).error.find("missing.txt") != std::string::npos);
@@ -293,10 +288,8 @@ TEST(CaptureLogTest, BadLogsGiveAClearMessage) {
 
 // A line of 10 MB is refused by itself; the records around it stand.
 TEST(CaptureLogTest, AnOverlongLineIsRefusedAndTheRestRead) {
-  test::TempDir dir;
   const std::string record = "20070315083006,00000000,$SDMTW,14.5,C*0\r\n";
-  WriteFile(dir.File("log.txt"), record + std::string(10 * 1024 * 1024, 'A') + "\r\n" + record);
-  const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+  const capture::CaptureLogResult read = ReadLogText(record + std::string(10 * 1024 * 1024, 'A') + "\r\n" + record);
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.log.records.size(), 2u);
   EXPECT_EQ(read.log.skipped[static_cast<std::size_t>(capture::SkipReason::kTooLong)], 1);
@@ -305,9 +298,8 @@ TEST(CaptureLogTest, AnOverlongLineIsRefusedAndTheRestRead) {
 
 // A log being written ends in a part of a record: it is counted, not read as a record.
 TEST(CaptureLogTest, TheUnfinishedLastLineOfALogBeingWrittenIsLeftOut) {
-  test::TempDir dir;
-  WriteFile(dir.File("log.txt"), "20070315083006,00000000,$SDMTW,14.5,C*0\r\n20070315083007,00000001,$SDMTW,1");
-  const capture::CaptureLogResult read = capture::ReadCaptureLog(dir.File("log.txt"));
+  const capture::CaptureLogResult read =
+      ReadLogText("20070315083006,00000000,$SDMTW,14.5,C*0\r\n20070315083007,00000001,$SDMTW,1");
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.log.records.size(), 1u);
   EXPECT_EQ(read.log.skipped[static_cast<std::size_t>(capture::SkipReason::kUnfinished)], 1);
