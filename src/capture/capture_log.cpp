@@ -185,7 +185,7 @@ class LocalTimes {
       hourStart_ = HourStartOf(hour_);
     }
     if (!hourStart_) return std::nullopt;
-    return *hourStart_ + *minute * 60 + *second;
+    return *hourStart_ + std::time_t{*minute} * 60 + *second;
   }
 
  private:
