@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "decode/hex_digit.h"
 #include "decode/sentence_text.h"
@@ -23,10 +24,14 @@ constexpr Pos kCutOffMargin = 32;
 // The longest numeric text the conversions take.
 constexpr std::size_t kLongestNumber = 11;
 
-void PutRow(const DecodeOutput& out, int row, std::string label, std::string value) {
-  out.label = std::move(label);
-  out.value = std::move(value);
-  PutGridRow(out.grid, row, out.label, out.value);
+// What one sentence gives: the rows it shows and the capture entries it fills.
+struct Pass {
+  std::vector<ShownRow>& rows;
+  CaptureEntries& capture;
+};
+
+void PutRow(const Pass& out, int row, std::string label, std::string value) {
+  out.rows.push_back({row, std::move(label), std::move(value)});
 }
 
 std::string WithoutLastCharacter(std::string text) {
@@ -43,7 +48,7 @@ std::optional<float> SingleOf(const std::string& text) {
 
 // "$IIXDR,": transducer t (the hex digit before "*") goes to row t on page 0 (0 to 8) and
 // to row t - 8 on page 1 (9 to 15).
-Pos DecodeTransducer(const DecodeOutput& out, const SentenceText& text, Pos start, int page) {
+Pos DecodeTransducer(const Pass& out, const SentenceText& text, Pos start, int page) {
   const Sentence s(text, start);
   const Pos star = text.Find("*", s.comma(4) + 1);
   const int transducer = HexDigitValue(text.Sub(star - 1, 1));
@@ -59,7 +64,7 @@ Pos DecodeTransducer(const DecodeOutput& out, const SentenceText& text, Pos star
 }
 
 // "$SDMTW,": the temperature as sent on row 0, in Fahrenheit on row 1.
-Pos DecodeWaterTemperature(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodeWaterTemperature(const Pass& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
   out.capture[0] = s.Through(2);
   PutRow(out, 0,
@@ -68,7 +73,7 @@ Pos DecodeWaterTemperature(const DecodeOutput& out, const SentenceText& text, Po
          s.FieldWithComma(1));
 
   std::string fahrenheit;
-  if (const std::optional<float> celsius = SingleOf(WithoutLastCharacter(out.value))) {
+  if (const std::optional<float> celsius = SingleOf(WithoutLastCharacter(out.rows.back().value))) {
     const auto degrees = static_cast<float>(*celsius * 1.8 + 32.0);
     fahrenheit = platform::FormatC("%5.1f", static_cast<double>(degrees));
   }
@@ -87,7 +92,7 @@ struct FieldRow {
   int field;
 };
 
-Pos DecodeFieldRows(const DecodeOutput& out, const SentenceText& text, Pos start, std::span<const FieldRow> rows,
+Pos DecodeFieldRows(const Pass& out, const SentenceText& text, Pos start, std::span<const FieldRow> rows,
                     int captureEntry, int lastComma) {
   const Sentence s(text, start);
   for (const FieldRow& r : rows) PutRow(out, r.row, std::string(r.label), s.FieldWithComma(r.field));
@@ -95,24 +100,24 @@ Pos DecodeFieldRows(const DecodeOutput& out, const SentenceText& text, Pos start
   return s.comma(lastComma) + 1;
 }
 
-Pos DecodeDepth(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodeDepth(const Pass& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {{2, "Depth f  ", 1}, {3, "Depth M  ", 3}, {4, "Depth F  ", 5}};
   return DecodeFieldRows(out, text, start, kRows, 4, 6);
 }
 
-Pos DecodeDistance(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodeDistance(const Pass& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {{0, "TOTAL   ", 1}, {1, "TRIP    ", 3}};
   return DecodeFieldRows(out, text, start, kRows, 1, 4);
 }
 
-Pos DecodeWaterSpeed(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodeWaterSpeed(const Pass& out, const SentenceText& text, Pos start, int) {
   static constexpr FieldRow kRows[] = {
       {2, "HEAD T  ", 1}, {3, "HEAD M  ", 3}, {4, "SPEED N  ", 5}, {5, "SPEED K  ", 7}};
   return DecodeFieldRows(out, text, start, kRows, 5, 8);
 }
 
 // "$GPRMC,": time, position, speed, track and variation as sent; status and date unused.
-Pos DecodeNavigation(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodeNavigation(const Pass& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
   PutRow(out, 0, "UTC  ", s.Field(1));
   PutRow(out, 1, s.Field(4), s.Field(3));
@@ -126,7 +131,7 @@ Pos DecodeNavigation(const DecodeOutput& out, const SentenceText& text, Pos star
 
 // A coordinate (d)ddmm.mmmm with its comma as hemisphere, degrees right-aligned in three
 // places, "." and whole minutes, then the minutes' fraction as whole seconds.
-void PutPositionRow(const DecodeOutput& out, int row, std::string hemisphere, const std::string& coordinate) {
+void PutPositionRow(const Pass& out, int row, std::string hemisphere, const std::string& coordinate) {
   const std::size_t dot = coordinate.find('.');
   std::string label = std::move(hemisphere);
   if (dot >= 3 && dot <= 5) {
@@ -145,7 +150,7 @@ void PutPositionRow(const DecodeOutput& out, int row, std::string hemisphere, co
 }
 
 // "$GPGLL,": latitude, longitude and time of fix.
-Pos DecodePosition(const DecodeOutput& out, const SentenceText& text, Pos start, int) {
+Pos DecodePosition(const Pass& out, const SentenceText& text, Pos start, int) {
   const Sentence s(text, start);
   PutPositionRow(out, 0, text.Sub(s.comma(2) + 1, 1), s.FieldWithComma(1));
   PutPositionRow(out, 1, text.Sub(s.comma(4) + 1, 1), s.FieldWithComma(3));
@@ -157,7 +162,7 @@ Pos DecodePosition(const DecodeOutput& out, const SentenceText& text, Pos start,
 struct SentenceKind {
   std::string_view key;
   // Decodes the sentence whose "$" is at `start`; returns where the next slot searches from.
-  Pos (*decode)(const DecodeOutput& out, const SentenceText& text, Pos start, int page);
+  Pos (*decode)(const Pass& out, const SentenceText& text, Pos start, int page);
 };
 
 constexpr SentenceKind kSentenceKinds[] = {
@@ -189,6 +194,16 @@ bool HoldsSentenceKind(const std::string& block) {
   return false;
 }
 
+std::vector<ShownRow> SentenceRows(std::string_view sentence, int page) {
+  std::vector<ShownRow> rows;
+  const SentenceKind* kind = KindOf(CutAfterFirstComma(sentence));
+  if (kind == nullptr || !sentence.starts_with(kind->key)) return rows;
+  const std::string text(sentence);
+  CaptureEntries capture;
+  kind->decode({rows, capture}, SentenceText(text), 0, page);
+  return rows;
+}
+
 void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKeys, const DecodeOutput& out) {
   if (page < 0 || page >= kPages) return;  // no such page: nothing to decode
   const SentenceText text(block);
@@ -209,7 +224,13 @@ void DecodeBlock(const std::string& block, int page, const PageKeyTable& pageKey
       out.capture[0].clear();
       break;
     }
-    pos = kind->decode(out, text, start, page);
+    std::vector<ShownRow> rows;
+    pos = kind->decode({rows, out.capture}, text, start, page);
+    for (ShownRow& row : rows) {
+      out.label = std::move(row.label);
+      out.value = std::move(row.value);
+      PutGridRow(out.grid, row.row, out.label, out.value);
+    }
   }
 }
 
