@@ -15,6 +15,7 @@
 #include "decode/page_keys.h"
 #include "decode/sentence_text.h"
 #include "platform/c_locale.h"
+#include "platform/clock.h"
 #include "platform/failure_reason.h"
 
 namespace capture {
@@ -213,7 +214,7 @@ std::optional<std::time_t> FixTimeOf(const std::string& sentence) {
   utc.tm_hour = *hour;
   utc.tm_min = *minute;
   utc.tm_sec = *second;
-  return timegm(&utc);
+  return static_cast<std::time_t>(platform::UtcSecondsOf(utc));
 }
 
 bool IsText(std::string_view line) {

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "platform/c_locale.h"
+#include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/failure_reason.h"
 
@@ -90,8 +91,7 @@ std::string Csv(const capture::CaptureLog& log) {
 }
 
 std::string UtcIsoTime(std::time_t time) {
-  std::tm utc{};
-  gmtime_r(&time, &utc);
+  const std::tm utc = platform::UtcCalendar(time);
   return platform::FormatC("%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                            utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
@@ -137,9 +137,9 @@ std::string Json(const capture::CaptureLog& log) {
 }  // namespace
 
 std::string LocalIsoTime(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  const long offset = local.tm_gmtoff;
+  const std::tm local = platform::LocalCalendar(time);
+  // The zone's offset at that moment: the local calendar read as UTC, less the moment.
+  const long offset = static_cast<long>(platform::UtcSecondsOf(local) - static_cast<std::int64_t>(time));
   const long minutes = std::labs(offset) / 60;
   return platform::FormatC("%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900, local.tm_mon + 1,
                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',

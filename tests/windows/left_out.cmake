@@ -19,3 +19,5 @@ kelvane_left_out(app/stored_settings_test.cpp "the POSIX settings file (the regi
 kelvane_left_out(serial/boxsim_loader_test.cpp "kelvane-boxsim as a child process")
 kelvane_left_out(serial/boxsim_ocd_test.cpp "kelvane-boxsim as a child process")
 kelvane_left_out(gridshot/gridshot_test.cpp "the screenshot reader is a Linux tool (it reads the Wine window from the Linux side)")
+kelvane_left_out(capture/capture_log_test.cpp "it sets TZ to a zone by name (Europe/Berlin) for the repeated hour, which the Windows C runtime does not read")
+kelvane_left_out(cli/cli_export_test.cpp "kelvane-cli as a child process (cli_run.h)")
