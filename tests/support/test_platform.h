@@ -20,16 +20,7 @@ class TestClock final : public platform::Clock {
  public:
   std::int64_t now = 1173947405;  // 2007-03-15 08:30:05 UTC
   std::int64_t Now() override { return now; }
-  std::tm LocalTime(std::int64_t seconds) override {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm out{};
-#ifdef _WIN32
-    gmtime_s(&out, &t);
-#else
-    gmtime_r(&t, &out);
-#endif
-    return out;
-  }
+  std::tm LocalTime(std::int64_t seconds) override { return platform::UtcCalendar(seconds); }
 };
 
 // The embedded resources, less those a test refuses; counts the loads.
