@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QValueAxis>
@@ -164,6 +165,10 @@ void RecordingChart::SetNight(bool night) {
     QPen pen(ReadingColour(static_cast<int>(i)));
     pen.setWidth(2);
     series_[i]->setPen(pen);
+    // The box's swatch is the line's key.
+    QPixmap swatch(12, 12);
+    swatch.fill(pen.color());
+    boxes_[i]->setIcon(swatch);
   }
 }
 
