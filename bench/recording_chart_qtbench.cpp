@@ -2,6 +2,8 @@
 //
 //   OpenChart/<readings>: the window made from that many readings of 86,400 points and
 //     drawn once. Goal: under a second with eight readings (a full page of the screen).
+//   OpenLog: the same from a log file of 86,400 records of kelvane-boxsim's first page
+//     (eight readings), the reading of the file included. Goal: under a second.
 //   PanChart/<readings>: one step of a drag across the zoomed chart (40 pixels), drawn.
 //     Goal: a step well within a frame of a 60 Hz screen (16 ms), zoomed to the whole day
 //     and to an hour.
@@ -11,10 +13,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "offscreen_bench_main.h"
+#include "platform/qt/charts/log_readings.h"
 #include "platform/qt/charts/recording_chart.h"
 
 namespace {
@@ -45,6 +52,46 @@ void BM_OpenChart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenChart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The sentence `body` with its checksum, as the box sends it.
+std::string Sentence(const std::string& body) {
+  unsigned sum = 0;
+  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum);
+  return "$" + body + tail;
+}
+
+void BM_OpenLog(benchmark::State& state) {
+  QTemporaryDir folder;
+  const std::string path = folder.filePath(QStringLiteral("day.txt")).toStdString();
+  {
+    std::ofstream log(path, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+      char head[32];
+      std::snprintf(head, sizeof head, "20270103%02d%02d%02d,%08d", i / 3600, i / 60 % 60, i % 60, i);
+      log << head;
+      for (int r = 0; r < 8; ++r) {
+        char body[48];
+        std::snprintf(body, sizeof body, "IIXDR,C,%.1f,C,READNG%d", 10 + r + std::sin(i / 900.0), r);
+        log << ',' << Sentence(body);
+      }
+      log << "\r\n";
+    }
+  }
+  for (auto _ : state) {
+    platform::ReadingsOrError read = platform::LoadLogReadings(path);
+    if (!read.error.empty()) {
+      state.SkipWithError(read.error.c_str());
+      return;
+    }
+    platform::RecordingChart chart(QStringLiteral("day.txt"), std::move(read.readings));
+    chart.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(chart.view().grab());
+  }
+}
+BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Arg 1: zoomed to an hour (0) or the whole day (1).
 void BM_PanChart(benchmark::State& state) {

@@ -14,10 +14,11 @@ QList<QPointF> ColumnExtremes(const QList<QPointF>& points, qreal first, qreal l
   if (end != points.cend()) ++end;
   const auto shown = end - begin;
   // Four points a column at most: fewer than that are drawn as they are.
-  if (columns <= 0 || last <= first || shown <= 4 * columns) return {begin, end};
+  const qsizetype most = 4 * static_cast<qsizetype>(columns);
+  if (columns <= 0 || last <= first || shown <= most) return {begin, end};
 
   QList<QPointF> kept;
-  kept.reserve(4 * columns + 2);
+  kept.reserve(most + 2);
   const qreal columnWidth = (last - first) / columns;
   auto it = begin;
   while (it != end) {
