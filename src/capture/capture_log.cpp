@@ -145,23 +145,19 @@ std::optional<int> DigitsOf(std::string_view text) {
   return value;
 }
 
-// The local time of the recorded fields; in the hour that comes twice when summer time
-// ends, the first of them (summer time).
-std::optional<std::time_t> LocalTimeOf(std::string_view stamp) {
-  std::tm fields{};
+// The local time at the start of the hour `stamp` (YYYYMMDDhh) names; in the hour that
+// comes twice when summer time ends, the first of them (summer time).
+std::optional<std::time_t> HourStartOf(std::string_view stamp) {
   const auto part = [&](std::size_t at, std::size_t count) { return DigitsOf(stamp.substr(at, count)); };
-  const auto year = part(0, 4), month = part(4, 2), day = part(6, 2), hour = part(8, 2), minute = part(10, 2),
-             second = part(12, 2);
-  if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 || *day > 31 ||
-      *hour > 23 || *minute > 59 || *second > 60) {
+  const auto year = part(0, 4), month = part(4, 2), day = part(6, 2), hour = part(8, 2);
+  if (!year || !month || !day || !hour || *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23) {
     return std::nullopt;
   }
+  std::tm fields{};
   fields.tm_year = *year - 1900;
   fields.tm_mon = *month - 1;
   fields.tm_mday = *day;
   fields.tm_hour = *hour;
-  fields.tm_min = *minute;
-  fields.tm_sec = *second;
   std::tm summer = fields;
   summer.tm_isdst = 1;
   const std::time_t inSummer = std::mktime(&summer);
@@ -170,9 +166,32 @@ std::optional<std::time_t> LocalTimeOf(std::string_view stamp) {
   }
   fields.tm_isdst = -1;
   const std::time_t time = std::mktime(&fields);
-  if (time == -1) return std::nullopt;
+  // A day the month does not have (the 30th of February) is no date.
+  if (time == -1 || fields.tm_mday != *day || fields.tm_mon != *month - 1) return std::nullopt;
   return time;
 }
+
+// The local time of the recorded YYYYMMDDhhmmss. Zones change their offset on the hour, so
+// the start of each hour is worked out once: a log's records share their hours, and the
+// system's conversion is the slow part of reading a log.
+class LocalTimes {
+ public:
+  std::optional<std::time_t> Of(std::string_view stamp) {
+    const std::optional<int> minute = DigitsOf(stamp.substr(10, 2));
+    const std::optional<int> second = DigitsOf(stamp.substr(12, 2));
+    if (stamp.size() != 14 || !minute || !second || *minute > 59 || *second > 60) return std::nullopt;
+    if (stamp.substr(0, 10) != hour_) {
+      hour_ = stamp.substr(0, 10);
+      hourStart_ = HourStartOf(hour_);
+    }
+    if (!hourStart_) return std::nullopt;
+    return *hourStart_ + std::time_t{*minute} * 60 + *second;
+  }
+
+ private:
+  std::string hour_;
+  std::optional<std::time_t> hourStart_;
+};
 
 // $GPRMC's time (hhmmss.ss) and date (ddmmyy) as UTC.
 std::optional<std::time_t> FixTimeOf(const std::string& sentence) {
@@ -238,7 +257,7 @@ class LogBuilder {
     std::optional<std::time_t> time;
     std::optional<int> number;
     if (line.size() >= kStamp + kNumber + 2 && line[kStamp] == ',' && line[kStamp + 1 + kNumber] == ',') {
-      time = LocalTimeOf(line.substr(0, kStamp));
+      time = localTimes_.Of(line.substr(0, kStamp));
       number = DigitsOf(line.substr(kStamp + 1, kNumber));
     }
     if (!time || !number) return Skip(SkipReason::kNoTimeOrNumber);
@@ -291,17 +310,29 @@ class LogBuilder {
     if (key == kTransducerKey) {
       // The transducer's own unit letter follows its value, where the screen has room for it.
       const std::size_t comma = row.value.find(',');
-      if (comma != std::string::npos) unit = Trimmed(std::string_view(row.value).substr(comma + 1));
+      if (comma != std::string::npos) {
+        const std::string_view after = std::string_view(row.value).substr(comma + 1);
+        unit = Trimmed(after.substr(0, after.find(',')));
+      }
     }
     const std::string columnKey = std::string(key) + name;
     auto [found, added] = columnOf_.try_emplace(columnKey, log_.columns.size());
-    if (added) log_.columns.push_back({Utf8(name), unit, Utf8(row.label)});
+    if (added) {
+      std::string columnName = Utf8(name);
+      // The same label from another kind of sentence: the kind tells them apart.
+      const auto sameName = [&](const LogColumn& column) { return column.name == columnName; };
+      if (std::any_of(log_.columns.begin(), log_.columns.end(), sameName)) {
+        columnName += " " + std::string(key.substr(1, key.size() - 2));
+      }
+      log_.columns.push_back({columnName, unit, Utf8(row.label)});
+    }
     if (found->second >= record.values.size()) record.values.resize(found->second + 1);
     record.values[found->second] = NumberOf(row.value);
   }
 
   CaptureLog& log_;
   std::map<std::string, std::size_t> columnOf_;
+  LocalTimes localTimes_;
 };
 
 struct FileCloser {
@@ -355,7 +386,8 @@ CaptureLogResult ReadCaptureLog(const std::string& path) {
   }
   LogBuilder builder(result.log);
   std::string line;
-  std::vector<char> chunk(64 * 1024);
+  constexpr std::size_t kChunk = std::size_t{64} * 1024;
+  std::vector<char> chunk(kChunk);
   std::uintmax_t left = size;
   bool tooLong = false;
   while (left > 0) {

@@ -17,10 +17,11 @@ namespace capture {
 // a second for a day is about 50 MiB).
 inline constexpr std::uintmax_t kLargestLog = 256ull * 1024 * 1024;
 // A record holds at most 16 sentences; a longer line is noise and is refused.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
 
-// One reading: its name (the screen's label, trimmed), its unit (UTF-8, may be empty) and
-// the label as the screen shows it (UTF-8).
+// One reading: its name (the screen's label, trimmed; with the sentence's kind, "SPEED
+// GPRMC", where another kind has the same label first), its unit (may be empty) and the
+// label as the screen shows it. All UTF-8.
 struct LogColumn {
   std::string name;
   std::string unit;
@@ -50,7 +51,7 @@ enum class SkipReason : std::size_t {
   kUnfinished,      // the last line, without its line end (the log still being written)
 };
 inline constexpr std::size_t kSkipReasons = 5;
-// "no time or record number", "sentence cut before its checksum", ...
+// What the summary says of a reason: "no time or record number", ...
 std::string_view SkipReasonText(SkipReason reason);
 
 struct CaptureLog {

@@ -15,5 +15,7 @@ int RunBoxSentence(const Options& options, Console& console);
 int RunSave(const Options& options, Console& console);
 // flash: an image file loaded into the box's flash.
 int RunFlash(const Options& options, Console& console);
+// export: a capture log as CSV, GPX or JSON, with a summary on the error stream.
+int RunExport(const Options& options, Console& console);
 
 }  // namespace cli

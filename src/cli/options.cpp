@@ -24,6 +24,9 @@ const char kUsage[] =
     "  save FILE.hex        read the box's flash into FILE.hex\n"
     "  flash FILE           load the image FILE into the box's flash (a table, loader hex\n"
     "                       or debugger image, such as a dump of save)\n"
+    "  export LOG.txt       a capture log's readings as --csv, --gpx (the positions as a\n"
+    "                       GPX 1.1 track) or --json (one object a record); a summary of\n"
+    "                       records, time span, readings and skipped lines on stderr\n"
     "\n"
     "Options:\n"
     "  --port PORT          COM1 to COM11 (mapped as the settings' [Ports]) or a device path;\n"
@@ -33,7 +36,9 @@ const char kUsage[] =
     "                       GPGLL (default 1)\n"
     "  --blocks N           monitor, decode: stop after N blocks\n"
     "  --json               monitor, decode: one JSON object per block (block, page, status,\n"
-    "                       rows, capture)\n"
+    "                       rows, capture); export: one JSON object per record\n"
+    "  --csv, --gpx         export: CSV, one column per reading; a GPX 1.1 track\n"
+    "  -o, --output FILE    export: write FILE (whole or not at all); default: stdout\n"
     "  --interval SECONDS   record: seconds between records; default: the settings'\n"
     "  --records N          record: stop after N records\n"
     "  --for SECONDS        record: stop after SECONDS\n"
@@ -80,7 +85,7 @@ constexpr CommandWord kCommands[] = {
     {"monitor", Command::Monitor, false, false}, {"decode", Command::Decode, true, true},
     {"record", Command::Record, true, false},    {"next", Command::Next, false, false},
     {"set", Command::Set, false, false},         {"save", Command::Save, true, false},
-    {"flash", Command::Flash, true, false},
+    {"flash", Command::Flash, true, false},      {"export", Command::Export, true, false},
 };
 
 template <typename Number>
@@ -133,6 +138,12 @@ Setter SetNumber(std::optional<Number> Options::*member, Number least) {
   };
 }
 
+bool SetExportFormat(Options& options, ExportFormat format) {
+  options.exportFormat = format;
+  ++options.exportFormats;
+  return true;
+}
+
 const std::vector<OptionSpec>& OptionSpecs() {
   static const std::vector<OptionSpec> table = {
       {"--port", true, kPortCommands, "COM1 to COM11 or a device path",
@@ -157,11 +168,29 @@ const std::vector<OptionSpec>& OptionSpecs() {
        SetNumber<long>(&Options::blocks, 1)},
       {"--json",
        false,
-       {Command::Monitor, Command::Decode},
+       {Command::Monitor, Command::Decode, Command::Export},
        "",
        [](Options& o, const std::string&) {
          o.json = true;
-         return true;
+         return SetExportFormat(o, ExportFormat::Json);
+       }},
+      {"--csv",
+       false,
+       {Command::Export},
+       "",
+       [](Options& o, const std::string&) { return SetExportFormat(o, ExportFormat::Csv); }},
+      {"--gpx",
+       false,
+       {Command::Export},
+       "",
+       [](Options& o, const std::string&) { return SetExportFormat(o, ExportFormat::Gpx); }},
+      {"--output",
+       true,
+       {Command::Export},
+       "a file name",
+       [](Options& o, const std::string& v) {
+         o.output = v;
+         return !v.empty();
        }},
       {"--interval", true, {Command::Record}, "whole seconds from 0", SetNumber<std::int32_t>(&Options::interval, 0)},
       {"--records", true, {Command::Record}, "a number of records from 1", SetNumber<long>(&Options::records, 1)},
@@ -244,7 +273,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
 
   bool haveFile = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+    const std::string& argument = arguments[i] == "-o" ? std::string("--output") : arguments[i];
     if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
       if (!command->takesFile || haveFile) return fail("unexpected argument '" + argument + "'");
       options.file = argument;
@@ -280,6 +309,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.command == Command::Record && options.file.find(".txt") == std::string::npos) {
     return fail("the capture log's name must contain .txt");
+  }
+  if (options.command == Command::Export && options.exportFormats != 1) {
+    return fail("export needs one of --csv, --gpx and --json");
   }
   if (options.command == Command::Save && options.file.find(".hex") == std::string::npos) {
     return fail("the flash dump's name must contain .hex");

@@ -35,6 +35,22 @@ inline std::vector<std::string> LogLines(const std::string& path) {
   return lines;
 }
 
+// The capture log that the window wrote for regress stream `name` shown on page `page`
+// (1 to 5): its part of tests/regress/NAME.capture.
+inline std::string RegressPageLog(const std::string& name, int page) {
+  std::istringstream in(FileText(std::string(KELVANE_SOURCE_DIR) + "/tests/regress/" + name + ".capture"));
+  std::string line, log;
+  bool inPage = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("page ", 0) == 0) {
+      inPage = line == "page " + std::to_string(page);
+      continue;
+    }
+    if (inPage) log += line + "\n";
+  }
+  return log;
+}
+
 // True when the process still holds a descriptor open on `path`.
 inline bool FileIsOpen(const std::string& path) {
   const auto target = std::filesystem::weakly_canonical(path);

@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
       return cli::RunSave(options, console);
     case cli::Command::Flash:
       return cli::RunFlash(options, console);
+    case cli::Command::Export:
+      return cli::RunExport(options, console);
     default:
       return cli::kExitUsage;
   }
