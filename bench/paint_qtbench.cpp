@@ -53,6 +53,7 @@
 
 #include "app/kelvane_app.h"
 #include "bench_seconds.h"
+#include "offscreen_bench_main.h"
 #include "platform/c_locale.h"
 #include "platform/qt/screen_widget.h"
 #include "process_cpu.h"
@@ -458,15 +459,5 @@ BENCHMARK(BM_VersusGpsd)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The offscreen platform's notes about what it cannot do would bury the figures.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
-      std::fprintf(stderr, "%s\n", qPrintable(message));
-  });
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreen(argc, argv);
 }

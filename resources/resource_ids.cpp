@@ -43,11 +43,21 @@ const std::vector<MenuItem>& MainMenu() {
        {{"CONNECT", kCmdConnect, {}},
         {"SAVE ...", kCmdSave, {}},
         {"FLASH ...", kCmdFlash, {}},
+        {"View recording...", kCmdViewRecording, {}},
         {"E&xit", kCmdExit, {}}}},
       SettingsMenu(),
       {"&Help", 0, {{"&About Vantrelo...", kCmdAbout, {}}}},
   };
   return menu;
+}
+
+std::vector<MenuItem> MenuWithout(const std::vector<MenuItem>& menu, unsigned command) {
+  std::vector<MenuItem> kept;
+  for (const MenuItem& item : menu) {
+    if (item.command == command && item.children.empty()) continue;
+    kept.push_back({item.text, item.command, MenuWithout(item.children, command)});
+  }
+  return kept;
 }
 
 std::vector<MenuItem> TrayMenu(bool recording) {

@@ -55,7 +55,8 @@ enum Command : unsigned {
   kCmdBaud9600 = 184,
   kCmdBaud19200 = 185,
   kCmdPageGpgll = 187,
-  kCmdPortDevice = 188,  // Settings > "Port device..."
+  kCmdPortDevice = 188,     // Settings > "Port device..."
+  kCmdViewRecording = 189,  // File > "View recording...", where the front-end has a chart window
 
   kCmdEditCopy = 57634,
   kCmdEditPaste = 57637,
@@ -99,6 +100,8 @@ struct MenuItem {
 
 // Menu resource 200: the top-level popups "&File", "Settings", "&Help".
 const std::vector<MenuItem>& MainMenu();
+// `menu` without the item of `command`, at any depth.
+std::vector<MenuItem> MenuWithout(const std::vector<MenuItem>& menu, unsigned command);
 // The tray icon's menu: CONNECT, starting or stopping a recording, and Exit.
 std::vector<MenuItem> TrayMenu(bool recording);
 

@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   fonts-dejavu-core srecord xvfb xauth
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -15,7 +15,7 @@ void CMainFrame::RefreshCommandBar(bool reset) {
     if (!m_wndCommandBar) return;
   }
   if (reset) bar.ClearCommandBar();
-  bar.InsertMenuBar(res::MainMenu());
+  bar.InsertMenuBar(platform_.recordings ? res::MainMenu() : res::MenuWithout(res::MainMenu(), res::kCmdViewRecording));
   SetMenuChecks();
   bar.AddToolbarButtons(res::MainToolbar(), platform_.bitmaps.LoadResource(res::kBmpToolbar));
 }

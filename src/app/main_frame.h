@@ -144,6 +144,8 @@ class CMainFrame {
   void OnSave();
   // "FLASH ..." (command 145): loads an image file into the box's flash.
   void OnFlash();
+  // "View recording..." (command 189): a capture log in the chart window.
+  void OnViewRecording();
 
   // --- The record, in declared order ---------------------------------------------
   std::uint32_t m_timeLastCapture = 0;  // whole seconds; compared as unsigned 32-bit

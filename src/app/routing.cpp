@@ -25,6 +25,7 @@ std::map<unsigned, CommandHandler> MakeCommandRoutes() {
       {res::kCmdBoxNextPage, [](CMainFrame& f) { f.OnBoxCommandN(); }},
       {res::kCmdBoxSetDisplay, [](CMainFrame& f) { f.OnBoxCommandS(); }},
       {res::kCmdPortDevice, [](CMainFrame& f) { f.OnPortDevice(); }},
+      {res::kCmdViewRecording, [](CMainFrame& f) { f.OnViewRecording(); }},
   };
   for (const res::SettingMenu& menu : res::kSettingMenus) {
     for (const res::SettingChoice& choice : menu.choices) {

@@ -22,6 +22,7 @@ struct Platform {
         commandBar(shell),
         tray(shell),
         statusBar(shell),
+        recordings(shell.Recordings()),
         clock(clock),
         bitmaps(bitmaps),
         settings(settings),
@@ -35,6 +36,7 @@ struct Platform {
   CommandBar& commandBar;
   Tray& tray;
   StatusBar& statusBar;
+  RecordingViewer* recordings;  // nullptr without a chart window
   Clock& clock;
   BitmapSource& bitmaps;
   SettingsStore& settings;

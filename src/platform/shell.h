@@ -139,6 +139,15 @@ class Tray {
   virtual void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) = 0;
 };
 
+// The chart window of a capture log, beside the main window and not modal.
+class RecordingViewer {
+ public:
+  virtual ~RecordingViewer() = default;
+  // Opens the log at `path` read-only, the one being written too; a log that cannot be
+  // read gets a message box that says why.
+  virtual void ViewRecording(const std::string& path) = 0;
+};
+
 // A desktop shell has every role.
 class Shell : public Window,
               public UiQueue,
@@ -146,6 +155,11 @@ class Shell : public Window,
               public Dialogs,
               public CommandBar,
               public Tray,
-              public StatusBar {};
+              public StatusBar {
+ public:
+  // The chart window's front-end; nullptr where there is none, and File has no
+  // "View recording..." then.
+  virtual RecordingViewer* Recordings() = 0;
+};
 
 }  // namespace platform

@@ -106,6 +106,7 @@ class CountingShell final : public platform::Shell {
     return shell_.RunChoiceDialog(request);
   }
   void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
+  platform::RecordingViewer* Recordings() override { return shell_.Recordings(); }
 
  private:
   platform::QtShell& shell_;

@@ -122,6 +122,8 @@ class ScriptedShell : public platform::Shell {
   int RunAboutBox() override;
   void StartTimer(unsigned id, std::chrono::milliseconds period) override;
   std::optional<int> RunChoiceDialog(const platform::ChoiceRequest& request) override;
+  // The headless window has no chart window.
+  platform::RecordingViewer* Recordings() override { return nullptr; }
   void SetStatusText(const std::string& text) override;
   void SetTrayTip(unsigned id, const std::string& tip) override;
   void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override;

@@ -2,7 +2,10 @@
 // readings. Starts kelvane-boxsim (beside this program) on a pseudo-terminal, maps COM8 to
 // it in a throwaway settings folder, starts Kelvane's main window on the Qt shell,
 // connects, and saves the window in each theme once fresh readings have been painted.
+// Given a capture log as well (one recorded from kelvane-boxsim by kelvane-cli record),
+// it saves the chart window of that log too, as chart.png.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -56,16 +59,36 @@ void AnswerMessageBoxes(QObject* owner) {
   timer->start(50);
 }
 
+// The chart window of `log` in the Day colours, with the first four readings shown.
+bool SaveChart(platform::QtShell& shell, const std::string& log, const QString& path) {
+  shell.SetDarkPalette(false);
+  shell.Recordings()->ViewRecording(log);
+  const auto windows = shell.Recordings()->OpenWindows();
+  if (windows.empty()) {
+    Fail("cannot chart " + QString::fromStdString(log));
+    return false;
+  }
+  platform::RecordingChart& chart = *windows.back();
+  for (int reading = 4; reading < static_cast<int>(chart.findChildren<QCheckBox*>().size()); ++reading)
+    chart.ShowReading(reading, false);
+  chart.resize(960, 480);
+  QApplication::processEvents();
+  if (chart.grab().save(path, "PNG")) return true;
+  Fail("cannot write " + path);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  if (argc != 2 || !QDir(argv[1]).exists()) {
-    std::fprintf(stderr, "usage: kelvane-screenshots OUTPUT-FOLDER\n");
+  if (argc < 2 || argc > 3 || !QDir(argv[1]).exists()) {
+    std::fprintf(stderr, "usage: kelvane-screenshots OUTPUT-FOLDER [CAPTURE-LOG.txt]\n");
     return 2;
   }
   const QDir folder(QDir(argv[1]).absolutePath());
+  const std::string log = argc == 3 ? std::filesystem::absolute(argv[2]).string() : std::string();
   test::TempDir scratch;
   test::ScopedWorkingDir workingDir(scratch.path());
   setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
@@ -109,6 +132,7 @@ int main(int argc, char** argv) {
       saved = false;
     }
   }
+  if (saved && !log.empty()) saved = SaveChart(shell, log, folder.filePath("chart.png"));
   app.DestroyMainWindow();
   box.terminate();
   box.waitForFinished(5000);

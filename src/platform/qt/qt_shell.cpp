@@ -114,7 +114,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   shell_.OnWindowClosed();
 }
 
-QtShell::QtShell() : poster_(std::make_unique<QObject>()) {}
+QtShell::QtShell() : recordings_(std::make_unique<RecordingWindows>(*this)), poster_(std::make_unique<QObject>()) {}
 
 QtShell::~QtShell() {
   // The application keeps no colours of this window.
@@ -130,9 +130,15 @@ QAction* QtShell::MenuAction(unsigned command) const {
   return it == menuActions_.end() ? nullptr : it->second;
 }
 
+RecordingWindows* QtShell::Recordings() {
+  return recordings_.get();
+}
+
 void QtShell::OnWindowClosed() {
   // However the program ends, the boxes still open go with the window, so that the
-  // handlers that show them return and the main window object can go too.
+  // handlers that show them return and the main window object can go too; the chart
+  // windows go too, or the program would live on in them.
+  recordings_->CloseAll();
   for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
     if (*it) (*it)->reject();
   }
@@ -398,6 +404,7 @@ const QIcon& QtShell::ToolbarIconOf(const Bitmap& strip, int index) {
 }
 
 void QtShell::SetDarkPalette(bool dark) {
+  recordings_->SetNight(dark);
   if (dark == desktopPalette_.has_value()) return;
   // The application's palette reaches every window: the menus' pop-ups, the boxes and
   // the dialogs are windows of their own and take nothing from the main window.

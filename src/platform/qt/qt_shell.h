@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/qt/charts/recording_windows.h"
 #include "platform/shell.h"
 #include "platform/window_dispatch.h"
 
@@ -86,6 +87,8 @@ class QtShell final : public Shell {
   bool RemoveTrayIcon(unsigned id) override;
   int RunAboutBox() override;
   std::optional<int> RunChoiceDialog(const ChoiceRequest& request) override;
+  // The chart windows of the logs opened.
+  RecordingWindows* Recordings() override;
   void SetStatusText(const std::string& text) override;
   void SetTrayTip(unsigned id, const std::string& tip) override;
   void SetTrayMenu(unsigned id, const std::vector<res::MenuItem>& menu) override;
@@ -105,9 +108,10 @@ class QtShell final : public Shell {
   int RunModal(QDialog& dialog);
 
   std::unique_ptr<MainWindow> window_;
-  ScreenWidget* screen_ = nullptr;   // owned by the window
-  QToolBar* toolBar_ = nullptr;      // owned by the window
-  std::unique_ptr<QObject> poster_;  // lives on the UI thread; posted tasks run in its queue
+  std::unique_ptr<RecordingWindows> recordings_;  // the chart windows, in the window's colours
+  ScreenWidget* screen_ = nullptr;                // owned by the window
+  QToolBar* toolBar_ = nullptr;                   // owned by the window
+  std::unique_ptr<QObject> poster_;               // lives on the UI thread; posted tasks run in its queue
   std::function<void()> onClosed_;
   // Every call into the window's handlers goes through here.
   WindowDispatch dispatch_{[this] { OnWindowGone(); }};

@@ -53,6 +53,8 @@ class Win32Shell final : public Shell {
   FileDialogResult RunFileDialog(const FileDialogRequest& request) override;
   int RunAboutBox() override;
   std::optional<int> RunChoiceDialog(const ChoiceRequest& request) override;
+  // The chart window is the Qt front-end's alone: File has no "View recording..." here.
+  RecordingViewer* Recordings() override { return nullptr; }
   bool CreateCommandBar() override;
   void ClearCommandBar() override;
   void InsertMenuBar(const std::vector<res::MenuItem>& menu) override;
