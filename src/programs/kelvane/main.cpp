@@ -4,7 +4,6 @@
 #include <QLoggingCategory>
 #include <QWidget>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "app/kelvane_app.h"
@@ -13,6 +12,7 @@
 #include "platform/qt/single_instance.h"
 #include "platform/qt/termination_signals.h"
 #include "programs/kelvane/desktop_platform.h"
+#include "programs/kelvane/information_request.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "kelvane.startup", QtWarningMsg)
 
@@ -47,26 +47,14 @@ constexpr char kUsage[] =
     "Every other argument goes to Qt (-platform NAME, -style NAME, ...).\n"
     "Settings: $XDG_CONFIG_HOME/Brasolt Marine/Kelvane.conf (~/.config by default); see kelvane(1).\n";
 
-// Answers --help and --version, the only arguments read before Qt starts, with the exit
-// status; nothing when neither is given.
-std::optional<int> AnswerInformationRequest(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("kelvane " KELVANE_VERSION);
-      return 0;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
+  // Read before Qt starts, which would take other arguments for its own.
+  if (const std::optional<int> answered = programs::AnswerInformationRequest(
+          argc, argv, kUsage, "\n", [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); })) {
+    return *answered;
+  }
   platform::ReturnLargeBuffersToTheSystem();
   QElapsedTimer sinceStart;
   sinceStart.start();

@@ -1,7 +1,6 @@
 // kelvane.exe: the native Win32 window program.
 #include <windows.h>
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +8,7 @@
 #include "platform/win32/shell/desktop_features.h"
 #include "platform/win32/shell/single_instance.h"
 #include "programs/kelvane/desktop_platform.h"
+#include "programs/kelvane/information_request.h"
 
 namespace {
 
@@ -35,26 +35,12 @@ void Print(std::string_view text) {
   if (!redirected) CloseHandle(out);
 }
 
-// Answers --help and --version, the only arguments read, with the exit status; nothing when
-// neither is given.
-std::optional<int> AnswerInformationRequest(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      Print(kUsage);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      Print("kelvane " KELVANE_VERSION "\r\n");
-      return 0;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
+  if (const std::optional<int> answered = programs::AnswerInformationRequest(argc, argv, kUsage, "\r\n", Print)) {
+    return *answered;
+  }
   platform::DeclareDpiAwareness();
 
   platform::SingleInstance instance;
