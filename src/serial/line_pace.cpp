@@ -1,6 +1,7 @@
 #include "serial/line_pace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace serial {
 namespace {
@@ -26,6 +27,15 @@ constexpr Duration kLookBack = 500ms;
 // A line is trusted to keep its pace only once it has been seen this long: over one short
 // rest a USB packet's worth of slack hides a sender several times faster.
 constexpr Duration kJudgeAfter = 2 * kAdapterHold;
+// A rest that brought what the pace says, within this and a byte, found nothing held back:
+// over a 5 ms rest a USB adapter's packets bring none or a packet's worth.
+constexpr Duration kEvenWithin = 2ms;
+// Even rests, and none uneven since the line's last pause, before its bytes are trusted to
+// come one by one.
+constexpr int kEvenRestsToTrust = 4;
+// On such a line one rest reaches the block's end and this past it: the bytes counted may
+// be a byte behind, and the wake a little late.
+constexpr Duration kEvenSlack = 2ms;
 
 }  // namespace
 
@@ -35,15 +45,27 @@ Duration LinePace::NextRest(std::size_t missing) const {
   if (silent_) return kWatch;
   const auto due = std::chrono::duration_cast<Duration>(
       std::chrono::duration<double>(static_cast<double>(missing) / bytesPerSecond_));
-  // While the line keeps its pace, one rest covers all but the last stretch, in which an
-  // adapter's packet may bring the block's end: it ends a short rest after the block's end
-  // could first have reached the port, so it is never later than a short rest would be.
+  // A line that brings its bytes one by one holds none back: one rest reaches the block's end.
+  if (kept_ && !uneven_ && evenRests_ >= kEvenRestsToTrust) return due + kEvenSlack;
+  // Otherwise, while the line keeps its pace, one rest covers all but the last stretch, in
+  // which an adapter's packet may bring the block's end: it ends a short rest after the
+  // block's end could first have reached the port, so it is never later than a short rest
+  // would be.
   Duration rest = std::min(due, kShortRest);
   if (due > kAdapterHold) rest = kept_ ? due - kAdapterHold + kShortRest : kShortRest;
   return std::max(rest, Duration(kLeastRest));
 }
 
 void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
+  if (!watched) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double off = std::abs(static_cast<double>(arrived) - bytesPerSecond_ * seconds);
+    if (off > bytesPerSecond_ * std::chrono::duration<double>(kEvenWithin).count() + 1.0) {
+      uneven_ = true;
+    } else {
+      ++evenRests_;
+    }
+  }
   if (arrived == 0) {
     // Quiet: the line is watched until it brings the next byte.
     silent_ = true;
@@ -58,6 +80,8 @@ void LinePace::Took(std::size_t arrived, Duration elapsed, bool watched) {
   if (paused) {
     // Back after a pause, the pace is to be seen again, from these bytes on.
     kept_ = false;
+    uneven_ = false;
+    evenRests_ = 0;
     seenBytes_ = arrived;
     seenFor_ = Duration::zero();
     return;

@@ -6,8 +6,10 @@
 // seen in what one rest brought, and the pace follows it.
 // One deliberate exception to the reader's 8 ms bound: while a line keeps to its pace, one
 // rest covers the time the block's missing bytes take at that pace, less 11 ms (at 4800 baud
-// up to 572 ms). A line cannot finish the block sooner; only a sender that keeps a pace and
-// then, without a pause, goes faster can leave a block that late.
+// up to 572 ms), or, on a line whose rests have each brought what the pace says, that time
+// and 2 ms. A line cannot finish the block sooner; only a sender that keeps a pace and then,
+// without a pause, goes faster, or an adapter that starts to hold bytes back, can leave a
+// block that late.
 #pragma once
 
 #include <chrono>
@@ -37,6 +39,9 @@ class LinePace {
   bool silent_ = true;
   bool heard_ = false;    // a line not heard yet counts as paused
   bool kept_ = false;     // the line has kept to the pace since its last pause
+  // Rests since the last pause that brought what the pace says, and whether one did not.
+  int evenRests_ = 0;
+  bool uneven_ = false;
   Duration quietFor_{0};  // since the last arrival, over the waits that brought nothing
   // What the line has brought since it last paused, or over the last stretch of the
   // stream: one wait may fall between two USB packets, a few of them do not.

@@ -147,6 +147,7 @@ Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& g
   if (queuedBefore < 0) return Took::Failed;
   const std::size_t missing = kBlockSize - gathered.size();
   Took took = Took::Bytes;
+  int queued = queuedBefore;
   if (static_cast<std::size_t>(queuedBefore) < missing) {
     const LinePace::Duration rest = pace.NextRest(missing - static_cast<std::size_t>(queuedBefore));
     const bool watch = rest == LinePace::kWatch;
@@ -166,23 +167,23 @@ Took TakeQueued(SerialDevice& port, LinePace& pace, std::vector<std::uint8_t>& g
       pace.Took(arrived, SerialDevice::Clock::now() - start, watch);
     }
     if (queuedAfter == 0) return took;
+    queued = queuedAfter;
   }
   if (!link.AwaitDelivery()) return Took::Woken;
   std::array<std::uint8_t, 4096> chunk{};
   std::size_t taken = 0;
-  while (taken < kTakeLimit) {
-    // Only what is queued: the debugger link leaves its read time-outs on the line, and a
-    // read of more would then wait for bytes that are not coming.
-    const int queued = port.QueuedIn();
-    if (queued < 0) return Took::Failed;
-    if (queued == 0 && taken > 0) break;
-    const std::size_t want = queued == 0 ? 1 : std::min(static_cast<std::size_t>(queued), chunk.size());
-    const long n = port.Read(chunk.data(), want);
+  // Only what is queued: the debugger link leaves its read time-outs on the line, and a
+  // read of more would then wait for bytes that are not coming. Bytes are queued now, and
+  // the count, once known, only grows until the reader takes them.
+  while (queued > 0 && taken < kTakeLimit) {
+    const long n = port.Read(chunk.data(), std::min(static_cast<std::size_t>(queued), chunk.size()));
     // Bytes were queued: a read that brings none finds the device gone.
     if (n < 0 || (n == 0 && taken == 0)) return Took::Failed;
     if (n == 0) break;
     gathered.insert(gathered.end(), chunk.begin(), chunk.begin() + n);
     taken += static_cast<std::size_t>(n);
+    queued = port.QueuedIn();
+    if (queued < 0) return Took::Failed;
   }
   return took;
 }

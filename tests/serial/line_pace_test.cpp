@@ -26,6 +26,15 @@ LinePace PaceAfter(const std::vector<Wait>& waits) {
 TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
   const Wait firstArrival{1, 300ms, true};
   const Wait keptPace{20, 40ms, false};  // 480 bytes a second, seen long enough to be trusted
+  // Rests that each brought what the pace says: a line that brings its bytes one by one
+  // cannot finish a block sooner, nor can an adapter that holds none back hand it over sooner.
+  const std::vector<Wait> even = {firstArrival, keptPace, {2, 5ms, false}, {3, 5ms, false}, {2, 5ms, false}};
+  const auto withEven = [&](std::vector<Wait> more) {
+    std::vector<Wait> waits = even;
+    waits.insert(waits.end(), more.begin(), more.end());
+    return waits;
+  };
+  const Duration keptRest = std::chrono::microseconds(583333) - 16ms + 5ms;
   struct Case {
     const char* what;
     std::vector<Wait> waits;
@@ -91,6 +100,22 @@ TEST(LinePaceTest, RestsAsLongAsTheMissingBytesCannotHaveComeWithinItsBounds) {
                 {firstArrival, {199, 10ms, false}, {100, 10ms, false}, {240, 12ms, false}},
                 700,
                 std::chrono::duration_cast<Duration>(35ms - 16ms + 5ms)},
+           Case{"rests that each brought what the pace says: one rest, to 2 ms past the block's end",
+                even,
+                280,
+                std::chrono::microseconds(583333) + 2ms},
+           Case{"near the end as well", even, 1, std::chrono::microseconds(2083) + 2ms},
+           Case{"three even rests are not yet enough", {even.begin(), even.end() - 1}, 280, keptRest},
+           Case{"a rest that brought nothing ends the trust", withEven({{0, 5ms, false}, {3, 1ms, true}}), 280, keptRest},
+           Case{"so does a USB packet's worth in a short rest", withEven({{8, 5ms, false}}), 280, keptRest},
+           Case{"a block's rest that brought a USB packet's worth too few does too",
+                withEven({{272, std::chrono::microseconds(583333), false}}),
+                280,
+                keptRest},
+           Case{"after a pause the line earns it again",
+                withEven({{0, 5ms, false}, {1, 40ms, true}, {20, 40ms, false}, {2, 5ms, false}}),
+                280,
+                keptRest},
        }) {
     const LinePace pace = PaceAfter(c.waits);
     const double restUs = std::chrono::duration<double, std::micro>(pace.NextRest(c.missing)).count();

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -102,8 +103,25 @@ bool SetModemLine(int fd, int line, bool raised) {
   return RefusedAsUnsupported(errno);
 }
 
+#if defined(__linux__)
+// Linux lets a poll's timer fire up to a thousandth of its time-out late, a two-hundredth
+// for a thread below normal priority (the reader's), at most 100 ms: 2.9 ms of a block's
+// rest at 4800 baud. A long wait asks for that much less, so that it ends by its deadline,
+// not after it. Shorter ones stay within the 50 us any timer may be late.
+Clock::duration KernelSlackOf(Clock::duration left) {
+  if (left < milliseconds(10)) return Clock::duration::zero();
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  const int divisor = errno == 0 && nice > 0 ? 200 : 1000;
+  return std::min<Clock::duration>(left / (divisor + 1), milliseconds(100));
+}
+#endif
+
 int PollUntil(pollfd* fds, nfds_t count, Clock::time_point until) {
-  const auto left = std::max(Clock::duration::zero(), until - Clock::now());
+  auto left = std::max(Clock::duration::zero(), until - Clock::now());
+#if defined(__linux__)
+  left -= KernelSlackOf(left);
+#endif
 #if defined(__linux__) || defined(__FreeBSD__)
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
   const timespec timeout{
