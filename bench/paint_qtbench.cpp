@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -398,6 +399,9 @@ void BM_VersusGpsd(benchmark::State& state) {
     });
     // Both have opened their lines and settled.
     Window::Run(std::chrono::seconds(2));
+    // Qt's pool threads, on which the paint engine drew the start-up's large images, would
+    // end inside the window when their 30 s of idling are up, and count as the line's CPU.
+    QThreadPool::globalInstance()->waitForDone();
     const std::set<pid_t> notKelvane{waiterTid, playerTid};
     const double kelvaneStart = ProcessCpuSeconds();
     const double gpsdStart = bench::ProcessCpuSeconds(gpsdProcess.pid());
