@@ -185,16 +185,17 @@ namespace {
 
 // `text` into `path` whole or not at all: written beside it, then put in its place.
 std::string WriteWhole(const std::string& path, const std::string& text) {
-  const std::string aside = path + ".part";
-  std::FILE* file = platform::CreateOrEmptyFile(aside);
-  if (file == nullptr) return platform::WithReason("Cannot write", aside, platform::SystemErrorText(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && platform::FlushToDisk(file);
-  const int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && platform::RenameReplacing(aside, path)) return {};
-  std::string failure = platform::WithReason("Cannot write", path, platform::SystemErrorText(error));
-  platform::RemoveFile(aside);
-  return failure;
+  std::string aside;
+  std::FILE* file = platform::CreateAside(path, aside);
+  if (file == nullptr) return platform::WithReason("Cannot write", path, platform::SystemErrorText(errno));
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    const int error = errno;
+    std::fclose(file);
+    platform::RemoveFile(aside);
+    return platform::WithReason("Cannot write", path, platform::SystemErrorText(error));
+  }
+  const int error = platform::KeepAside(file, aside, path);
+  return error == 0 ? std::string() : platform::WithReason("Cannot write", path, platform::SystemErrorText(error));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "flash/hex_record.h"
@@ -18,8 +18,6 @@ namespace flash {
 namespace {
 
 constexpr std::size_t kAddressSpace = 0x10000;
-// Names tried for the new file beside the path; one is left over only by a killed run.
-constexpr int kTemporaryNames = 100;
 constexpr char kStoppedNotice[] = "Stopped";
 
 // The record's checksum from what the chip echoed: address bytes and size, then the data.
@@ -36,19 +34,9 @@ std::string CrcVerdict(std::optional<std::size_t> size) {
 
 }  // namespace
 
-// Created beside the path, so that the rename stays within one file system.
-DumpFile::DumpFile(std::string path) : path_(std::move(path)) {
-  for (int attempt = 0; attempt < kTemporaryNames && file_ == nullptr; ++attempt) {
-    temporary_ = platform::FormatC("%s.%ld-%d.part", path_.c_str(), static_cast<long>(getpid()), attempt);
-    file_ = platform::CreateNewFile(temporary_);
-    if (file_ == nullptr && errno != EEXIST) break;
-  }
-  if (file_ == nullptr) {
-    temporary_.clear();
-    return;
-  }
+DumpFile::DumpFile(std::string path) : path_(std::move(path)), file_(platform::CreateAside(path_, temporary_)) {
   // Unbuffered: each line's write is seen to succeed or fail as it is made.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 DumpFile::~DumpFile() {
@@ -69,13 +57,7 @@ bool DumpFile::WriteLine(std::string_view text) {
 }
 
 bool DumpFile::KeepAs(const std::string& name) {
-  // On disk before it replaces anything: a crash leaves the old file or the new one whole.
-  const bool written = platform::FlushToDisk(file_);
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (written && closed && platform::RenameReplacing(temporary_, name)) return true;
-  platform::RemoveFile(temporary_);
-  return false;
+  return platform::KeepAside(std::exchange(file_, nullptr), temporary_, name) == 0;
 }
 
 std::string UntrustedDumpPath(const std::string& path) {

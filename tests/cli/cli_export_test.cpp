@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -181,6 +183,25 @@ TEST_F(CliExportTest, BadLogsAreRefusedWithAClearMessage) {
   const test::CliResult unwritable = RunCli({"export", log, "--csv", "-o", dir.File("no-folder/out.csv")});
   EXPECT_EQ(unwritable.status, 5);
   EXPECT_NE(unwritable.err.find("Cannot write"), std::string::npos) << unwritable.err;
+}
+
+// The export is written beside its file first; files already there under the names it
+// would take are not the export's to empty or remove.
+TEST_F(CliExportTest, FilesBesideTheOutputAreLeftAsTheyWere) {
+  const std::string out = dir.File("out.csv");
+  const std::vector<std::string> beside = {out + ".0.part", out + ".1.part", out + ".part"};  // sorted
+  for (const std::string& file : beside) std::ofstream(file, std::ios::binary) << "keep " << file;
+  const test::CliResult result = RunCli({"export", log, "--csv", "-o", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::FileText(out).rfind("time,record,", 0), 0u);
+  for (const std::string& file : beside) EXPECT_EQ(test::FileText(file), "keep " + file);
+  // Nor is a file of its own left beside it.
+  std::vector<std::string> parts;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".part") parts.push_back(entry.path().string());
+  }
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(parts, beside);
 }
 
 TEST_F(CliExportTest, OneFormatIsNeeded) {
