@@ -1,14 +1,10 @@
 #include "capture/capture_log.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
-#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "decode/decoder.h"
@@ -17,6 +13,7 @@
 #include "platform/c_locale.h"
 #include "platform/clock.h"
 #include "platform/failure_reason.h"
+#include "platform/whole_file.h"
 
 namespace capture {
 namespace {
@@ -336,10 +333,6 @@ class LogBuilder {
   LocalTimes localTimes_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::string SizeText(std::uintmax_t bytes) {
   return platform::FormatC("%.1f MiB (%ju bytes)", static_cast<double>(bytes) / (1024.0 * 1024.0), bytes);
 }
@@ -364,65 +357,42 @@ std::string_view SkipReasonText(SkipReason reason) {
 
 CaptureLogResult ReadCaptureLog(const std::string& path) {
   CaptureLogResult result;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  struct stat status {};
-  if (!file || fstat(fileno(file.get()), &status) != 0) {
-    result.error = platform::WithReason("Cannot read the capture log", path, platform::SystemErrorText(errno));
-    return result;
+  // What is there when it is read; a log still being written grows past it meanwhile. A
+  // FIFO or a device is refused before it is opened.
+  const platform::WholeFile file = platform::ReadWholeRegularFile(path, kLargestLog);
+  switch (file.status) {
+    case platform::WholeFileStatus::Read:
+      break;
+    case platform::WholeFileStatus::NotRegular:
+      result.error = path + ": not a file";
+      return result;
+    case platform::WholeFileStatus::TooLarge:
+      // Its size, unless it grew past the bound while it was read.
+      result.error = path + (file.size > 0 ? " is " + SizeText(file.size) + ", larger" : std::string(" grew larger")) +
+                     " than the " + SizeText(kLargestLog) + " a capture log is read to";
+      return result;
+    case platform::WholeFileStatus::CannotOpen:
+    case platform::WholeFileStatus::ReadFailed:
+      result.error = platform::WithReason("Cannot read the capture log", path, platform::SystemErrorText(file.error));
+      return result;
   }
-  if (!S_ISREG(status.st_mode)) {
-    result.error = path + ": not a file";
-    return result;
-  }
-  // What is there when it is opened; a log still being written grows past it meanwhile.
-  const auto size = static_cast<std::uintmax_t>(status.st_size);
-  if (size > kLargestLog) {
-    result.error =
-        path + " is " + SizeText(size) + ", larger than the " + SizeText(kLargestLog) + " a capture log is read to";
-    return result;
-  }
-  if (size == 0) {
+  if (file.text.empty()) {
     result.error = path + " is empty";
     return result;
   }
   LogBuilder builder(result.log);
-  std::string line;
-  constexpr std::size_t kChunk = std::size_t{64} * 1024;
-  std::vector<char> chunk(kChunk);
-  std::uintmax_t left = size;
-  bool tooLong = false;
-  while (left > 0) {
-    const std::size_t got = std::fread(chunk.data(), 1, std::min<std::uintmax_t>(left, chunk.size()), file.get());
-    if (got == 0) break;  // cut shorter while read: what was read stands
-    left -= got;
-    for (std::size_t i = 0; i < got; ++i) {
-      const char c = chunk[i];
-      if (c == '\n') {
-        if (tooLong) {
-          builder.Skip(SkipReason::kTooLong);
-        } else {
-          builder.Line(line);
-        }
-        line.clear();
-        tooLong = false;
-      } else if (tooLong) {
-        continue;  // the rest of a refused line
-      } else if (line.size() < kLongestLine) {
-        line += c;
-      } else {
-        tooLong = true;
-        line.clear();
-      }
+  std::string_view rest = file.text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (line.size() > kLongestLine) {
+      builder.Skip(SkipReason::kTooLong);
+    } else if (end == std::string_view::npos) {
+      builder.Skip(SkipReason::kUnfinished);
+    } else {
+      builder.Line(line);
     }
-  }
-  if (std::ferror(file.get())) {
-    result.error = platform::WithReason("Cannot read the capture log", path, platform::SystemErrorText(errno));
-    return result;
-  }
-  if (tooLong) {
-    builder.Skip(SkipReason::kTooLong);
-  } else if (!line.empty()) {
-    builder.Skip(SkipReason::kUnfinished);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   builder.Finish();
   if (result.log.records.empty()) result.error = path + " holds no capture record";

@@ -15,15 +15,17 @@ enum class WholeFileStatus { Read, CannotOpen, NotRegular, TooLarge, ReadFailed 
 
 struct WholeFile {
   WholeFileStatus status = WholeFileStatus::CannotOpen;
-  std::string text;  // Read: every byte of the file
-  int error = 0;     // CannotOpen and ReadFailed: the system's error number
+  std::string text;             // Read: every byte of the file
+  int error = 0;                // CannotOpen and ReadFailed: the system's error number
+  unsigned long long size = 0;  // TooLarge: its size before reading; 0 when it grew past while read
 };
 
-// A file refused with `status` (and the system's `error` number).
-inline WholeFile RefusedWholeFile(WholeFileStatus status, int error = 0) {
+// A file refused with `status` (and the system's `error` number, or the `size` found).
+inline WholeFile RefusedWholeFile(WholeFileStatus status, int error = 0, unsigned long long size = 0) {
   WholeFile file;
   file.status = status;
   file.error = error;
+  file.size = size;
   return file;
 }
 

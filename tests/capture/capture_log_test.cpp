@@ -284,6 +284,10 @@ TEST(CaptureLogTest, BadLogsGiveAClearMessage) {
   }
   EXPECT_TRUE(capture::ReadCaptureLog(dir.File("missing.txt")).error.find("missing.txt") != std::string::npos);
   EXPECT_TRUE(capture::ReadCaptureLog(dir.path().string()).error.ends_with("not a file"));
+  // Opened, a FIFO would wait for a writer that never comes.
+  const std::string fifo = dir.File("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(capture::ReadCaptureLog(fifo).error.ends_with("not a file"));
 }
 
 // A line of 10 MB is refused by itself; the records around it stand.

@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace platform {
 namespace {
 
-// Regular and within the bound; what a directory, a FIFO or a device is not.
-WholeFileStatus Check(const struct stat& info, std::size_t maxBytes) {
-  if (!S_ISREG(info.st_mode)) return WholeFileStatus::NotRegular;
-  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return WholeFileStatus::TooLarge;
-  return WholeFileStatus::Read;
+// The refusal of a file that is not regular (a directory, a FIFO or a device) or not within
+// the bound; nothing for one that is both.
+std::optional<WholeFile> Refusal(const struct stat& info, std::size_t maxBytes) {
+  if (!S_ISREG(info.st_mode)) return RefusedWholeFile(WholeFileStatus::NotRegular);
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  if (size > maxBytes) return RefusedWholeFile(WholeFileStatus::TooLarge, 0, size);
+  return std::nullopt;
 }
 
 class Descriptor {
@@ -36,15 +40,13 @@ class Descriptor {
 WholeFile ReadWholeRegularFile(const std::string& path, std::size_t maxBytes) {
   struct stat named {};
   if (stat(path.c_str(), &named) != 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
-  if (const WholeFileStatus status = Check(named, maxBytes); status != WholeFileStatus::Read)
-    return RefusedWholeFile(status);
+  if (std::optional<WholeFile> refused = Refusal(named, maxBytes)) return std::move(*refused);
   // Without blocking: should a FIFO have taken the name since, open returns at once.
   const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
   struct stat opened {};
   if (fstat(fd.get(), &opened) != 0) return RefusedWholeFile(WholeFileStatus::CannotOpen, errno);
-  if (const WholeFileStatus status = Check(opened, maxBytes); status != WholeFileStatus::Read)
-    return RefusedWholeFile(status);
+  if (std::optional<WholeFile> refused = Refusal(opened, maxBytes)) return std::move(*refused);
   if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
     return RefusedWholeFile(WholeFileStatus::NotRegular);
 

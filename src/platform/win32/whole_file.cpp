@@ -68,7 +68,7 @@ WholeFile ReadWholeRegularFile(const std::string& path, std::size_t maxBytes) {
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return RefusedWholeFile(WholeFileStatus::NotRegular);
   const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > maxBytes) return RefusedWholeFile(WholeFileStatus::TooLarge);
+  if (size > maxBytes) return RefusedWholeFile(WholeFileStatus::TooLarge, 0, size);
 
   WholeFile whole;
   whole.status = WholeFileStatus::Read;
