@@ -106,7 +106,7 @@ bool SetModemLine(int fd, int line, bool raised) {
 #if defined(__linux__)
 // Linux lets a poll's timer fire up to a thousandth of its time-out late, a two-hundredth
 // for a thread below normal priority (the reader's), at most 100 ms: 2.9 ms of a block's
-// rest at 4800 baud. A long wait asks for that much less, so that it ends by its deadline,
+// rest at 4800 baud. A long wait asks for that much less, so that it ends at its deadline,
 // not after it. Shorter ones stay within the 50 us any timer may be late.
 Clock::duration KernelSlackOf(Clock::duration left) {
   if (left < milliseconds(10)) return Clock::duration::zero();
@@ -117,8 +117,7 @@ Clock::duration KernelSlackOf(Clock::duration left) {
 }
 #endif
 
-int PollUntil(pollfd* fds, nfds_t count, Clock::time_point until) {
-  auto left = std::max(Clock::duration::zero(), until - Clock::now());
+int PollOnce(pollfd* fds, nfds_t count, Clock::duration left) {
 #if defined(__linux__)
   left -= KernelSlackOf(left);
 #endif
@@ -132,6 +131,15 @@ int PollUntil(pollfd* fds, nfds_t count, Clock::time_point until) {
   const auto ms = std::chrono::ceil<milliseconds>(left).count();
   return poll(fds, count, static_cast<int>(std::min<long long>(ms, INT_MAX)));
 #endif
+}
+
+int PollUntil(pollfd* fds, nfds_t count, Clock::time_point until) {
+  while (true) {
+    const int ready = PollOnce(fds, count, std::max(Clock::duration::zero(), until - Clock::now()));
+    // A timer that fired inside the slack asked away, before the deadline, leaves a short
+    // wait, which no slack is taken from.
+    if (ready != 0 || Clock::now() >= until) return ready;
+  }
 }
 
 bool SetNonBlockingCloseOnExec(int fd) {
